@@ -1,0 +1,30 @@
+# Every test runs with offscreen Qt, the sanitizer options and its own XDG folders inside the
+# build tree, so that nothing a test does reaches the user's home.
+set(CNM_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
+file(MAKE_DIRECTORY "${CNM_TEST_HOME}/data" "${CNM_TEST_HOME}/config" "${CNM_TEST_HOME}/cache"
+     "${CNM_TEST_HOME}/runtime")
+file(CHMOD "${CNM_TEST_HOME}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+set(CNM_TEST_ENV
+    "QT_QPA_PLATFORM=offscreen"
+    "XDG_DATA_HOME=${CNM_TEST_HOME}/data"
+    "XDG_CONFIG_HOME=${CNM_TEST_HOME}/config"
+    "XDG_CACHE_HOME=${CNM_TEST_HOME}/cache"
+    "XDG_RUNTIME_DIR=${CNM_TEST_HOME}/runtime"
+    "ZUVERA_HOME=${CNM_TEST_HOME}/zuvera"
+    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# cnm_add_test(<name> SOURCES <files...> LIBS <targets...>)
+function(cnm_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    cnm_warnings(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    # Discovery runs just before the tests, so that listing sees the same environment.
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "${CNM_TEST_ENV}")
+endfunction()

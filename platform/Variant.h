@@ -1,0 +1,139 @@
+#pragma once
+
+#include "DateTime.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <variant>
+
+namespace cnm {
+
+// OLE variant type codes.
+enum VarType : quint16 {
+    varEmpty = 0x0000,
+    varNull = 0x0001,
+    varSmallint = 0x0002,
+    varInteger = 0x0003,
+    varSingle = 0x0004,
+    varDouble = 0x0005,
+    varCurrency = 0x0006,
+    varDate = 0x0007,
+    varOleStr = 0x0008,
+    varError = 0x000A,
+    varBoolean = 0x000B,
+    varVariant = 0x000C,
+    varShortInt = 0x0010,
+    varByte = 0x0011,
+    varWord = 0x0012,
+    varLongWord = 0x0013,
+    varInt64 = 0x0014,
+    varUInt64 = 0x0015,
+    varStrArg = 0x0048,
+    varUStrArg = 0x004A,
+    varString = 0x0100,
+    varUString = 0x0102,
+    varTypeMask = 0x0FFF,
+    varArray = 0x2000,
+};
+
+// Fixed-point money with four decimals, as the OLE currency type.
+struct Currency {
+    qint64 scaled = 0; // value * 10000
+
+    static Currency fromDouble(double value); // rounds halves away from zero
+    double toDouble() const { return static_cast<double>(scaled) / 10000.0; }
+    auto operator<=>(const Currency&) const = default;
+};
+
+// The value the suite exchanges with its server and between its components. Empty (never
+// assigned) and Null (no value) are different states. Arrays are zero-based, one-dimensional
+// arrays of variants (varArray | varVariant) or byte arrays (varArray | varByte).
+class Variant {
+public:
+    Variant() = default; // Empty
+    Variant(bool value);
+    Variant(int value); // varInteger
+    Variant(qint64 value);
+    Variant(double value);
+    Variant(DateTime value);
+    Variant(Currency value);
+    Variant(const QString& value); // varUString
+    Variant(const char16_t* value);
+    Variant(const char* utf8); // keeps a literal from turning into a Boolean
+    Variant(const QByteArray& bytes); // varArray | varByte
+    Variant(const QList<Variant>& elements); // varArray | varVariant
+
+    static Variant null();
+    static Variant fromSmallint(qint16 value);
+    static Variant fromShortInt(qint8 value);
+    static Variant fromByte(quint8 value);
+    static Variant fromWord(quint16 value);
+    static Variant fromLongWord(quint32 value);
+    static Variant fromUInt64(quint64 value);
+    static Variant fromSingle(float value);
+    // A string carried with one of the string codes (varOleStr, varStrArg, varUStrArg, varString).
+    static Variant fromString(const QString& value, quint16 stringType);
+    // A zero-based array of `count` Empty elements (VarArrayCreate([0, count - 1], varVariant)).
+    static Variant array(int count);
+
+    quint16 type() const { return type_; }
+    bool isEmpty() const { return type_ == varEmpty; }
+    bool isNull() const { return type_ == varNull; }
+    bool isEmptyOrNull() const { return type_ <= varNull; }
+    bool isArray() const { return (type_ & varArray) != 0; }
+    bool isByteArray() const { return type_ == (varArray | varByte); }
+    bool isString() const;  // every string code, including 0x48 and 0x4A
+    bool isOrdinal() const; // the integer codes and Boolean
+    bool isFloat() const;   // single, double, currency
+    bool isNumeric() const; // ordinal or float
+
+    // Conversions follow variant rules: Empty gives 0, "", false; Null and arrays raise
+    // EVariantTypeCastError; strings are parsed with the process format settings and raise
+    // EVariantTypeCastError naming the text; Boolean True is -1 as a number.
+    QString toString() const;
+    qint32 toInt() const;
+    qint64 toInt64() const;
+    double toDouble() const;
+    Currency toCurrency() const;
+    DateTime toDateTime() const;
+    bool toBool() const;
+    QByteArray toBytes() const; // byte arrays and strings (UTF-8)
+
+    // VarAsType: the same value carried with another type code (varEmpty and varNull included).
+    Variant convertTo(quint16 type) const;
+
+    // Arrays: elements are zero-based; highBound is the upper bound of dimension 1 (-1 when
+    // empty). Raise EVariantError when the value is not an array or the index is out of bounds.
+    int highBound() const;
+    int count() const;
+    const Variant& operator[](int index) const;
+    Variant& operator[](int index);
+    const QList<Variant>& elements() const;
+
+    // Variant equality: Null equals only Null, Empty equals Empty, 0, "" and False; numbers,
+    // Booleans and dates compare by value; a number and a string compare as numbers when the
+    // string is numeric and otherwise are different; strings compare exactly; arrays element
+    // by element. Never raises.
+    bool operator==(const Variant& other) const;
+
+    static QString typeName(quint16 type);
+
+private:
+    using Storage = std::variant<std::monostate, qint64, quint64, double, bool, QString,
+                                 QByteArray, QList<Variant>>;
+    Variant(quint16 type, Storage value) : type_(type), value_(std::move(value)) {}
+    [[noreturn]] void castError(quint16 target) const;
+
+    quint16 type_ = varEmpty;
+    Storage value_;
+};
+
+// VarToStr: Null and Empty give "".
+QString VarToStr(const Variant& value);
+// A zero-based variant array of the given elements (VarArrayOf).
+Variant VarArrayOf(const QList<Variant>& elements);
+
+} // namespace cnm
