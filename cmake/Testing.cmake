@@ -16,12 +16,17 @@ set(CNM_TEST_ENV
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# cnm_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# cnm_add_test(<name> [QT_APPLICATION] SOURCES <files...> LIBS <targets...>)
+# QT_APPLICATION runs the tests inside a QApplication.
 function(cnm_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT_APPLICATION" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     cnm_warnings(${name})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    if(ARG_QT_APPLICATION)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} cnm_qt_test_main GTest::gtest)
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    endif()
     # Discovery runs just before the tests, so that listing sees the same environment.
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

@@ -1,0 +1,54 @@
+// Starts the real host program, which loads the module by name and embeds its window.
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HostRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+HostRun runHost(const QStringList& arguments) {
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("CNMRUVEL_PASSWORD"), QStringLiteral("from-env"));
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(CNM_HOST_PATH), arguments);
+    EXPECT_TRUE(host.waitForFinished(120000));
+    return {host.exitCode(), QString::fromUtf8(host.readAllStandardOutput()),
+            QString::fromUtf8(host.readAllStandardError())};
+}
+
+TEST(HostTest, ShowsTheModuleWindowAndSavesAScreenshot) {
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("host.png"));
+    HostRun run = runHost({QStringLiteral("--user"), QStringLiteral("ADMIN"),
+                           QStringLiteral("--screenshot"), picture,
+                           QStringLiteral("--quit-after-start")});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(run.out.startsWith(
+        QStringLiteral("NM : GESTION Y ADMON. DE REC. HUMANOS - Nómina - Participación de los "
+                       "trabajadores en las utilidades.\n")))
+        << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("screenshot: ") + picture));
+    QImage image(picture);
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 100);
+    // The password never appears in what the host prints.
+    EXPECT_FALSE(run.out.contains(QStringLiteral("from-env")));
+}
+
+TEST(HostTest, ReportsAModuleThatCannotBeLoaded) {
+    HostRun run = runHost({QStringLiteral("--module"), QStringLiteral("/nonexistent/libX.so"),
+                           QStringLiteral("--quit-after-start")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot load the module"))) << qPrintable(run.err);
+}
+
+} // namespace
