@@ -1,0 +1,10 @@
+#include "FormatSettings.h"
+
+namespace cnm {
+
+FormatSettings& formatSettings() {
+    static FormatSettings settings;
+    return settings;
+}
+
+} // namespace cnm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "Exceptions.h"
 
 #include <QByteArray>
 #include <QList>
@@ -39,11 +40,19 @@ enum VarType : quint16 {
     varArray = 0x2000,
 };
 
+// A value outside the range of the type it is converted to. It is a cast error as well, so that
+// callers that catch failed conversions also catch this one.
+class EVariantOverflowError : public EVariantTypeCastError {
+    using EVariantTypeCastError::EVariantTypeCastError;
+};
+
 // Fixed-point money with four decimals, as the OLE currency type.
 struct Currency {
     qint64 scaled = 0; // value * 10000
 
-    static Currency fromDouble(double value); // rounds halves away from zero
+    // Rounds halves away from zero at the fourth decimal of the value's 15-digit decimal text;
+    // raises EVariantOverflowError outside the currency range.
+    static Currency fromDouble(double value);
     double toDouble() const { return static_cast<double>(scaled) / 10000.0; }
     auto operator<=>(const Currency&) const = default;
 };
@@ -107,6 +116,8 @@ public:
 
     // Arrays: elements are zero-based; highBound is the upper bound of dimension 1 (-1 when
     // empty). Raise EVariantError when the value is not an array or the index is out of bounds.
+    // A byte array has no Variant elements to refer to: operator[] and elements() raise
+    // EVariantError for it; read it with toBytes().
     int highBound() const;
     int count() const;
     const Variant& operator[](int index) const;
