@@ -6,6 +6,7 @@
 #include "platform/FormatSettings.h"
 #include "ptu/DtmNmRuvel.h"
 #include "ptu/FrmNmRuvel.h"
+#include "server/EmbeddedServer.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -26,6 +27,8 @@ void requireApplication() {
 quintptr enter(const SessionArguments& arguments) {
     requireApplication();
     StoreSession(arguments);
+    // A connection with no computer name reaches the server inside this process.
+    server::registerEmbeddedServer(ModuleServerIdentity());
     DtmNmRuvel = new TDtmNmRuvel(QCoreApplication::instance());
     FrmNmRuvel = new TFrmNmRuvel();
     Captura = new TCaptura();

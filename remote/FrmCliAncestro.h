@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/Variant.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QTabWidget;
+
+namespace cnm {
+
+class DCOMConnection;
+
+// A dataset parameter as it is sent to the server: the value and the variant type it is
+// converted to first.
+struct TZParams {
+    Variant VAL_PARA;
+    quint16 TIP_DATO = varVariant;
+};
+
+// The base of every form of the client modules: remote calls and a toolbox of form helpers.
+class TFrmCliAncestro : public QWidget {
+public:
+    explicit TFrmCliAncestro(QWidget* parent = nullptr);
+
+    int ExecRemoteFunction(DCOMConnection& DCOMConn, const QString& FunctionName,
+                           const Variant& pDataIn, Variant& pDataOut, QString& pStError);
+
+    // A modal choice among options built at run time; the chosen index, or -1 when cancelled
+    // or when nothing was chosen.
+    int InputOptionSelect(const QString& caption, const QStringList& options, int selected,
+                          const QString& groupCaption);
+
+    // Enables or disables a control and everything inside it, colouring each with the given
+    // colour unless that colour is invalid (the "none" colour).
+    static void PropagateEnable(QWidget* pControl, bool Value, const QColor& aClEnabled,
+                                const QColor& aClDisabled);
+    static void PropagateEnable(const QList<QWidget*>& pControls, bool Value,
+                                const QColor& aClEnabled, const QColor& aClDisabled);
+
+    static void SetPageControlTab(QTabWidget* aPageControl, int aPageIndex,
+                                  bool ActivePageTabVisible, bool HideTabs);
+    // Centres aControl on aParent's size, in aControl's own parent's coordinates.
+    static void CenterControl(QWidget* aControl, const QWidget* aParent, bool doVertical);
+
+    // The text between markers A and B ("BOF" and "EOF" stand for the ends), with or without
+    // the markers.
+    static QString CopyFromTo(const QString& S, const QString& A, const QString& B, bool IncludeAB);
+};
+
+} // namespace cnm

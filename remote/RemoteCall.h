@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Variant.h"
+
+#include <QString>
+
+namespace cnm {
+
+class DCOMConnection;
+
+// Calls the server function `FunctionName` through the server's Generic method with the
+// request [FunctionName, pDataIn...]. Results come back in pDataOut (always an array, possibly
+// empty) and the server's error text in pStError. Failures of the suite's exception class never
+// escape: they give status 1 and, when the server said nothing, a text naming the function.
+int ExecRemoteFunctionTS(DCOMConnection& DCOMConn, const QString& FunctionName,
+                         const Variant& pDataIn, Variant& pDataOut, QString& pStError);
+
+// Element ValIndex of a variant array when it exists and is neither Empty nor Null; else the
+// default (Null when the default itself is Empty or Null).
+Variant ValOfVarArray(const Variant& Value, int ValIndex, const Variant& DefaultValue = Variant());
+
+// Copies a file of the server into a local file. Communication failures propagate; a refusal
+// of the server gives false and its text.
+bool RecibirArchivo(const QString& serverFile, const QString& localFile, DCOMConnection& connection,
+                    QString& error);
+
+} // namespace cnm

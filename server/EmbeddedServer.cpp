@@ -1,0 +1,78 @@
+#include "server/EmbeddedServer.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Paths.h"
+#include "remote/ClassRegistry.h"
+#include "server/DemoData.h"
+#include "server/Schema.h"
+#include "server/ServerSession.h"
+
+#include <QDir>
+#include <QSqlQuery>
+#include <mutex>
+
+namespace cnm::server {
+namespace {
+
+bool hasCompanies(Database& database) {
+    QSqlQuery query(database.connection());
+    return query.exec(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE")) && query.next() &&
+           query.value(0).toInt() > 0;
+}
+
+} // namespace
+
+ServerSettings embeddedServerSettings() {
+    ServerSettings settings;
+    const QString folder = joinPath(zuveraHome(), QStringLiteral("Servidor"));
+    const QString address = qEnvironmentVariable("CNMRUVEL_DATABASE");
+    if (address.isEmpty()) {
+        settings.database.engine = Engine::SQLite;
+        settings.database.sqliteFile = joinPath(folder, QStringLiteral("cnmruvel.db"));
+    } else {
+        settings.database = DatabaseUrl::parse(address);
+    }
+    settings.fileFolder = qEnvironmentVariable("CNMRUVEL_FILES");
+    if (settings.fileFolder.isEmpty())
+        settings.fileFolder = joinPath(folder, QStringLiteral("Archivos"));
+    return settings;
+}
+
+std::shared_ptr<ServerCore> openServer(const ServerSettings& settings, bool seedNewDatabase) {
+    if (settings.database.engine == Engine::SQLite &&
+        !ForceDirectories(QFileInfo(settings.database.sqliteFile).absolutePath()))
+        throw Exception(
+            QStringLiteral("Cannot create the folder of %1").arg(settings.database.sqliteFile));
+    if (!ForceDirectories(settings.fileFolder))
+        throw Exception(
+            QStringLiteral("Cannot create the file folder %1").arg(settings.fileFolder));
+    auto core = std::make_shared<ServerCore>(settings);
+    ensureSchema(core->database());
+    if (seedNewDatabase && !hasCompanies(core->database()))
+        seedDemoData(core->database(), settings.fileFolder);
+    return core;
+}
+
+void registerEmbeddedServer(const ServerIdentity& identity) {
+    // One server for every in-process connection of this process, opened by the first one.
+    struct Shared {
+        std::mutex mutex;
+        std::shared_ptr<ServerCore> core;
+    };
+    auto shared = std::make_shared<Shared>();
+    ServerFactory factory = [shared]() -> std::unique_ptr<AppServer> {
+        std::lock_guard lock(shared->mutex);
+        if (!shared->core) {
+            const ServerSettings settings = embeddedServerSettings();
+            // Only the default database is filled with demo data; a configured one is not.
+            shared->core =
+                openServer(settings, qEnvironmentVariable("CNMRUVEL_DATABASE").isEmpty());
+        }
+        return std::make_unique<ServerSession>(shared->core);
+    };
+    ClassRegistry& registry = ClassRegistry::instance();
+    registry.registerClass(Guid::fromString(identity.classicGuid), identity.classicProgId, factory);
+    registry.registerClass(Guid::fromString(identity.managedGuid), identity.managedProgId, factory);
+}
+
+} // namespace cnm::server

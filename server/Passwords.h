@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace cnm::server {
+
+// Password hashes (Argon2id, libsodium's crypto_pwhash_str), with the interactive cost limits.
+// CNM_PWHASH_FAST=1 in the environment selects the minimum limits instead: for tests and quick
+// demo set-ups only, never for real users.
+QString hashPassword(const QString& password);
+
+// True when `password` matches `hash`; false for a wrong password or a malformed hash.
+bool verifyPassword(const QString& hash, const QString& password);
+
+} // namespace cnm::server

@@ -1,0 +1,7 @@
+#include "server/ServerLog.h"
+
+namespace cnm::server {
+
+Q_LOGGING_CATEGORY(serverLog, "cnm.server", QtInfoMsg)
+
+} // namespace cnm::server

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace cnm::server {
+
+// The server's log: who called what. Passwords and login arrays never go into it.
+Q_DECLARE_LOGGING_CATEGORY(serverLog)
+
+} // namespace cnm::server

@@ -1,0 +1,335 @@
+#include "server/ValueConversion.h"
+
+#include "platform/Exceptions.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringView>
+#include <QTime>
+#include <limits>
+#include <optional>
+
+namespace cnm::server {
+namespace {
+
+// Reads `count` digits at `pos`; -1 when one of them is not a digit.
+int digitsAt(QStringView text, qsizetype pos, int count) {
+    if (pos + count > text.size())
+        return -1;
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text[pos + i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "HH:mm", optionally followed by ":ss" and a fraction of up to three digits (finer digits are
+// dropped); the time is checked by the caller.
+std::optional<QTime> parseTimeText(QStringView text) {
+    const int hour = digitsAt(text, 0, 2);
+    const int minute = digitsAt(text, 3, 2);
+    if (hour < 0 || minute < 0 || text[2] != u':')
+        return std::nullopt;
+    int second = 0;
+    int millisecond = 0;
+    if (text.size() > 5) {
+        second = text[5] == u':' ? digitsAt(text, 6, 2) : -1;
+        if (second < 0)
+            return std::nullopt;
+        if (text.size() > 8) {
+            if (text[8] != u'.')
+                return std::nullopt;
+            int scale = 100;
+            for (qsizetype pos = 9; pos < text.size(); ++pos) {
+                const char16_t c = text[pos].unicode();
+                if (c < u'0' || c > u'9')
+                    return std::nullopt;
+                millisecond += (c - u'0') * scale;
+                scale /= 10;
+            }
+        }
+    }
+    const QTime time(hour, minute, second, millisecond);
+    return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
+}
+
+// The stored date texts: "yyyy-MM-dd", optionally followed by a blank or "T" and a time, or a
+// time alone. Parsed by hand: reads of many rows spend much of their time here.
+std::optional<DateTime> parseDateText(QStringView text) {
+    text = text.trimmed();
+    if (text.size() >= 5 && text[2] == u':') {
+        const auto time = parseTimeText(text);
+        return time ? std::optional<DateTime>(DateTime::fromTime(*time)) : std::nullopt;
+    }
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 2);
+    const int day = digitsAt(text, 8, 2);
+    if (year < 0 || month < 0 || day < 0 || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return std::nullopt;
+    if (text.size() == 10)
+        return DateTime::fromDate(date);
+    if (text[10] != u' ' && text[10] != u'T')
+        return std::nullopt;
+    const auto time = parseTimeText(text.mid(11));
+    return time ? std::optional<DateTime>(DateTime::fromDateTime(date, *time)) : std::nullopt;
+}
+
+DateTime dateTimeOf(const QVariant& value) {
+    switch (value.metaType().id()) {
+    case QMetaType::QDateTime: {
+        // The wall time as stored: the column has no time zone.
+        const QDateTime stamp = value.toDateTime();
+        return DateTime::fromDateTime(stamp.date(), stamp.time());
+    }
+    case QMetaType::QDate:
+        return DateTime::fromDate(value.toDate());
+    case QMetaType::QTime:
+        return DateTime::fromTime(value.toTime());
+    default:
+        if (auto parsed = parseDateText(value.toString()))
+            return *parsed;
+        throw EConvertError(
+            QStringLiteral("The stored value '%1' is not a date").arg(value.toString()));
+    }
+}
+
+qint64 integerOf(const QVariant& value, qint64 lowest, qint64 highest) {
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    if (!ok || number < lowest || number > highest)
+        throw EConvertError(QStringLiteral("The stored value '%1' is out of the range %2..%3")
+                                .arg(value.toString())
+                                .arg(lowest)
+                                .arg(highest));
+    return number;
+}
+
+Variant integerVariant(qint64 number) {
+    if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+        return Variant(static_cast<int>(number));
+    return Variant(number);
+}
+
+// A value of a column the catalogue does not know, by the type the driver gave it.
+Variant fromOwnType(const QVariant& value) {
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return Variant(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return integerVariant(value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const quint64 number = value.toULongLong();
+        return number <= quint64(std::numeric_limits<qint64>::max())
+                   ? integerVariant(static_cast<qint64>(number))
+                   : Variant::fromUInt64(number);
+    }
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return Variant(value.toDouble());
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return Variant(dateTimeOf(value));
+    case QMetaType::QByteArray:
+        return Variant(value.toByteArray());
+    default:
+        return Variant(value.toString());
+    }
+}
+
+QString dateText(const DateTime& value) {
+    return value.date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString timeText(const DateTime& value) {
+    return value.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+// Date and time formatted apart: a local QDateTime would move times that fall into a daylight
+// saving gap.
+QString dateTimeText(const DateTime& value) {
+    return dateText(value) + u' ' + timeText(value);
+}
+
+QMetaType nullTypeFor(FieldType type) {
+    switch (type) {
+    case FieldType::Smallint:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::AutoInc:
+        return QMetaType::fromType<int>();
+    case FieldType::Largeint:
+        return QMetaType::fromType<qlonglong>();
+    case FieldType::Boolean:
+        return QMetaType::fromType<bool>();
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+        return QMetaType::fromType<double>();
+    case FieldType::Blob:
+    case FieldType::Bytes:
+        return QMetaType::fromType<QByteArray>();
+    default:
+        return QMetaType::fromType<QString>();
+    }
+}
+
+} // namespace
+
+Variant fromSqlValue(const QVariant& value, FieldType type) {
+    if (value.isNull())
+        return Variant::null();
+    switch (type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+    case FieldType::Memo:
+        return Variant(value.toString());
+    case FieldType::Smallint:
+        return Variant::fromSmallint(static_cast<qint16>(integerOf(
+            value, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())));
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return Variant(static_cast<int>(
+            integerOf(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+    case FieldType::Largeint:
+        return Variant(static_cast<qint64>(integerOf(value, std::numeric_limits<qint64>::min(),
+                                                     std::numeric_limits<qint64>::max())));
+    case FieldType::Word:
+        return Variant::fromWord(
+            static_cast<quint16>(integerOf(value, 0, std::numeric_limits<quint16>::max())));
+    case FieldType::Boolean:
+        return Variant(value.toBool());
+    case FieldType::Float:
+    case FieldType::BCD:
+        return Variant(value.toDouble());
+    case FieldType::Currency:
+        return Variant(Currency::fromDouble(value.toDouble()));
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        return Variant(dateTimeOf(value));
+    case FieldType::Blob:
+    case FieldType::Bytes:
+        return Variant(value.toByteArray());
+    case FieldType::Unknown:
+        break;
+    }
+    return fromOwnType(value);
+}
+
+FieldType fieldTypeOf(QMetaType type) {
+    switch (type.id()) {
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+        return FieldType::Integer;
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return FieldType::Largeint;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return FieldType::Float;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QTime:
+        return FieldType::Time;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
+    }
+}
+
+FieldType fieldTypeOf(const Variant& value) {
+    switch (value.type()) {
+    case varSmallint:
+        return FieldType::Smallint;
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varInteger:
+        return FieldType::Integer;
+    case varLongWord:
+    case varInt64:
+    case varUInt64:
+        return FieldType::Largeint;
+    case varBoolean:
+        return FieldType::Boolean;
+    case varSingle:
+    case varDouble:
+        return FieldType::Float;
+    case varCurrency:
+        return FieldType::Currency;
+    case varDate:
+        return FieldType::DateTime;
+    case varEmpty:
+    case varNull:
+        return FieldType::Unknown;
+    default:
+        if (value.isByteArray())
+            return FieldType::Blob;
+        if (value.isArray())
+            throw EVariantTypeCastError(QStringLiteral("An array cannot be a field value"));
+        return FieldType::String;
+    }
+}
+
+QVariant toSqlValue(const Variant& value, FieldType type, Engine engine) {
+    if (type == FieldType::Unknown)
+        type = fieldTypeOf(value);
+    if (value.isEmptyOrNull())
+        return QVariant(nullTypeFor(type));
+    switch (type) {
+    case FieldType::Smallint:
+        return value.convertTo(varSmallint).toInt();
+    case FieldType::Word:
+        return value.convertTo(varWord).toInt();
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return value.toInt();
+    case FieldType::Largeint:
+        return QVariant::fromValue<qlonglong>(value.toInt64());
+    case FieldType::Boolean:
+        // SQLite has no Boolean type: 1 and 0, as its own expressions give.
+        return engine == Engine::SQLite ? QVariant(value.toBool() ? 1 : 0)
+                                        : QVariant(value.toBool());
+    case FieldType::Float:
+    case FieldType::BCD:
+        return value.toDouble();
+    case FieldType::Currency:
+        return value.toCurrency().toDouble();
+    case FieldType::Date:
+        return dateText(value.toDateTime());
+    case FieldType::Time:
+        return timeText(value.toDateTime());
+    case FieldType::DateTime:
+        return dateTimeText(value.toDateTime());
+    case FieldType::Blob:
+    case FieldType::Bytes:
+        return value.toBytes();
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace cnm::server

@@ -1,0 +1,87 @@
+// A connection with no computer name gets a session of the in-process server, which opens its
+// default database (created with the demo data) under the base folder.
+#include "module/Session.h"
+#include "remote/ClassRegistry.h"
+#include "remote/ConnectionSetup.h"
+#include "remote/SDCOMConnection.h"
+#include "server/DemoData.h"
+#include "server/EmbeddedServer.h"
+
+#include <QFileInfo>
+#include <QStringView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace cnm::server {
+namespace {
+
+class EmbeddedServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("CNM_PWHASH_FAST", "1");
+        qputenv("ZUVERA_HOME", home.path().toUtf8());
+        qunsetenv("CNMRUVEL_DATABASE");
+        qunsetenv("CNMRUVEL_FILES");
+    }
+    void TearDown() override {
+        for (const QString& id : {QString::fromUtf16(ModuleClassicGUID),
+                                  QString::fromUtf16(ModuleManagedGUID)})
+            ClassRegistry::instance().unregisterClass(Guid::fromString(id));
+    }
+
+    int login(SDCOMConnection& connection) {
+        Variant array = VarArrayOf({QString(), QStringView(DemoAdministratorCode).toString(),
+                                    QStringView(DemoAdministratorPassword).toString(),
+                                    QStringLiteral("C"), 1, QStringLiteral("ZNmRuvel"),
+                                    QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")});
+        Variant reply;
+        QString error;
+        return connection.appServer().ProgramLogin(array, reply, error);
+    }
+
+    QTemporaryDir home;
+};
+
+TEST_F(EmbeddedServerTest, BothIdentitiesReachTheInProcessServer) {
+    registerEmbeddedServer(ModuleServerIdentity());
+    for (const QString& kind : {QStringLiteral("DCOM"), QStringLiteral("NET")}) {
+        SDCOMConnection connection;
+        SetupServerConnection(connection, kind, QString(), ModuleServerIdentity());
+        ASSERT_TRUE(connection.Connected()) << qPrintable(kind);
+        EXPECT_EQ(login(connection), 2) << qPrintable(kind);
+    }
+    // The default database was created with the demo data under the base folder.
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("Servidor/cnmruvel.db"))));
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("Servidor/Archivos/")) +
+                                  QStringView(DemoSignatureFile).toString()));
+}
+
+TEST_F(EmbeddedServerTest, SessionsAreSeparate) {
+    registerEmbeddedServer(ModuleServerIdentity());
+    SDCOMConnection first, second;
+    SetupServerConnection(first, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
+    SetupServerConnection(second, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
+    ASSERT_EQ(login(first), 2);
+    // The second connection has not logged in: it is refused whatever the first one did.
+    EXPECT_THROW(second.appServer().BuscarFechaServidor(), Exception);
+}
+
+TEST_F(EmbeddedServerTest, AnUnopenableDatabaseFailsTheConnectWithTheSuiteMessage) {
+    qputenv("CNMRUVEL_DATABASE", "postgresql://nobody@127.0.0.1:1/none");
+    registerEmbeddedServer(ModuleServerIdentity());
+    SDCOMConnection connection;
+    connection.setObjectName(QStringLiteral("DCOMCnction"));
+    try {
+        SetupServerConnection(connection, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
+        FAIL() << "connected to a database that cannot open";
+    } catch (const Exception& error) {
+        EXPECT_TRUE(error.message().startsWith(
+            QStringLiteral("SDCOM DCOMCnction. Non successful connection Server!")));
+        EXPECT_TRUE(error.message().contains(QStringLiteral("ZNmRuvel.ZNmRuvelDmr")));
+    }
+    EXPECT_FALSE(connection.Connected());
+}
+
+} // namespace
+} // namespace cnm::server

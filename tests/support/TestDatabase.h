@@ -1,0 +1,50 @@
+#pragma once
+
+#include "server/Database.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace cnm::test {
+
+// An empty database of one engine for one test: a file in a temporary folder for SQLite, a
+// database of its own in the test PostgreSQL (CNM_TEST_POSTGRES) that is dropped afterwards.
+class TestDatabase {
+public:
+    explicit TestDatabase(server::Engine engine);
+    ~TestDatabase();
+
+    // False when the engine is not available here (no test PostgreSQL was started).
+    bool available() const { return url_.has_value(); }
+    const server::DatabaseUrl& url() const { return *url_; }
+    QString urlText() const; // as given on a command line, password included
+
+private:
+    server::Engine engine_;
+    QTemporaryDir folder_;
+    std::optional<server::DatabaseUrl> url_;
+    QString adminConnection_;
+};
+
+inline std::string engineName(const testing::TestParamInfo<server::Engine>& info) {
+    return info.param == server::Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+// Instantiates a test suite parameterised by engine for both engines:
+//   class MyTest : public testing::TestWithParam<server::Engine> { ... };
+//   CNM_FOR_BOTH_ENGINES(MyTest);
+#define CNM_FOR_BOTH_ENGINES(suite)                                                               \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                      \
+                             testing::Values(cnm::server::Engine::SQLite,                         \
+                                             cnm::server::Engine::PostgreSQL),                    \
+                             cnm::test::engineName)
+
+// Skips the test when the database of the engine is not available.
+#define CNM_REQUIRE_DATABASE(database)                                                            \
+    if (!(database).available())                                                                  \
+    GTEST_SKIP() << "no test PostgreSQL (CNM_TEST_POSTGRES) is set"
+
+} // namespace cnm::test
