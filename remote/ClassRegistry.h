@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remote/AppServer.h"
+#include "platform/AppServer.h"
 #include "remote/Guid.h"
 
 #include <QString>

@@ -7,7 +7,7 @@
 
 namespace cnm {
 
-DCOMConnection::DCOMConnection(QObject* owner) : QObject(owner) {}
+DCOMConnection::DCOMConnection(QObject* owner) : CustomRemoteServer(owner) {}
 
 DCOMConnection::~DCOMConnection() {
     server_.reset();

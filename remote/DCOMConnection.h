@@ -1,9 +1,9 @@
 #pragma once
 
-#include "remote/AppServer.h"
+#include "platform/AppServer.h"
+#include "platform/RemoteServer.h"
 #include "remote/Guid.h"
 
-#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -16,7 +16,7 @@ namespace cnm {
 // object is created in-process from the class registry; otherwise it is reached on that computer.
 // Changing the identity closes an open connection, except while the component is being loaded
 // (between beginLoading() and loaded(), where properties are set as stored).
-class DCOMConnection : public QObject {
+class DCOMConnection : public CustomRemoteServer {
 public:
     explicit DCOMConnection(QObject* owner = nullptr);
     ~DCOMConnection() override;
@@ -31,14 +31,14 @@ public:
     // Looks up the class identifier of the ProgID (all zero when unknown).
     void setServerName(const QString& value);
 
-    bool Connected() const { return server_ != nullptr; }
-    void setConnected(bool value) { SetConnected(value); }
+    bool Connected() const override { return server_ != nullptr; }
+    void setConnected(bool value) override { SetConnected(value); }
     void Open() { SetConnected(true); }
     void Close() { SetConnected(false); }
 
     // The server object. Raises Exception when not connected or when asked from another thread
     // than the one that connected: a server object never leaves its thread.
-    AppServer& appServer() const;
+    AppServer& appServer() const override;
 
     void beginLoading() { loading_ = true; }
     void loaded() { loading_ = false; }

@@ -9,10 +9,10 @@ namespace cnm::server {
 // own, and where its updates go.
 struct ProviderDef {
     QString name;
-    QString statement;       // the provider's own statement; empty when it has none
-    QString table;           // the table its updates go to; empty: see tableOfCommandText
-    bool acceptsCommandText; // clients may send a statement of their own
-    bool tableOfCommandText; // updates go to the single table of the client's statement
+    QString statement;               // the provider's own statement; empty when it has none
+    QString table;                   // the table its updates go to; empty: see tableOfCommandText
+    bool acceptsCommandText = false; // clients may send a statement of their own
+    bool tableOfCommandText = false; // updates go to the single table of the client's statement
 
     bool readOnly() const { return table.isEmpty() && !tableOfCommandText; }
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remote/DataPacket.h"
+#include "platform/DataPacket.h"
 #include "server/Catalogue.h"
 #include "server/Database.h"
 

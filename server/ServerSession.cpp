@@ -267,7 +267,8 @@ DataPacket ServerSession::GetRecords(const QString& provider, const QString& com
     return core_->providers().getRecords(provider, commandText, params, maxRows);
 }
 
-QList<ReconcileError> ServerSession::ApplyUpdates(const QString& provider, const Delta& delta,
+QList<ReconcileError> ServerSession::ApplyUpdates(const QString& provider,
+                                                  const QString& commandText, const Delta& delta,
                                                   int maxErrors) {
     requireLogin("ApplyUpdates");
     qCInfo(serverLog) << userCode_ << "ApplyUpdates" << provider << delta.rows.size() << "rows";
@@ -289,7 +290,7 @@ QList<ReconcileError> ServerSession::ApplyUpdates(const QString& provider, const
                                     .arg(company->toInt()));
         }
     };
-    return core_->providers().applyUpdates(provider, delta, maxErrors, check);
+    return core_->providers().applyUpdates(provider, delta, maxErrors, check, commandText);
 }
 
 } // namespace cnm::server

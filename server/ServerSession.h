@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remote/AppServer.h"
+#include "platform/AppServer.h"
 #include "server/UserRights.h"
 
 #include <QList>
@@ -31,8 +31,8 @@ public:
                                    Variant& reply) override;
     DataPacket GetRecords(const QString& provider, const QString& commandText,
                           const QList<ProviderParam>& params, int maxRows) override;
-    QList<ReconcileError> ApplyUpdates(const QString& provider, const Delta& delta,
-                                       int maxErrors) override;
+    QList<ReconcileError> ApplyUpdates(const QString& provider, const QString& commandText,
+                                       const Delta& delta, int maxErrors) override;
 
     bool loggedIn() const { return loggedIn_; }
     const QString& userCode() const { return userCode_; }

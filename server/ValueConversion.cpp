@@ -103,7 +103,8 @@ qint64 integerOf(const QVariant& value, qint64 lowest, qint64 highest) {
     bool ok = false;
     const qint64 number = value.toLongLong(&ok);
     if (!ok || number < lowest || number > highest)
-        throw EConvertError(QStringLiteral("The stored value '%1' is out of the range %2..%3")
+        throw EConvertError(QStringLiteral("The stored value '%1' is not an integer from %2 to "
+                                           "%3")
                                 .arg(value.toString())
                                 .arg(lowest)
                                 .arg(highest));

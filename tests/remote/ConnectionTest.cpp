@@ -40,7 +40,9 @@ public:
                           int) override {
         return {};
     }
-    QList<ReconcileError> ApplyUpdates(const QString&, const Delta&, int) override { return {}; }
+    QList<ReconcileError> ApplyUpdates(const QString&, const QString&, const Delta&, int) override {
+        return {};
+    }
 };
 
 class ConnectionTest : public testing::Test {

@@ -138,7 +138,7 @@ TEST_P(ServerSessionTest, TheMailingThreadsLoginTakesOneAsSuccess) {
 TEST_P(ServerSessionTest, NothingButTheLoginIsServedBeforeIt) {
     auto s = session();
     EXPECT_THROW(s->GetRecords(QStringLiteral("DtsPNmRuvel"), {}, {}, 10), Exception);
-    EXPECT_THROW(s->ApplyUpdates(QStringLiteral("DtsPNmRuvel"), {}, 0), Exception);
+    EXPECT_THROW(s->ApplyUpdates(QStringLiteral("DtsPNmRuvel"), {}, {}, 0), Exception);
     EXPECT_THROW(s->BuscarFechaServidor(), Exception);
     EXPECT_THROW(s->AsignaEmpresa(1), Exception);
     Variant request = VarArrayOf({QStringLiteral("GetFile"), text(DemoSignatureFile)});
@@ -164,7 +164,7 @@ TEST_P(ServerSessionTest, CompaniesAreCheckedOnTheServer) {
     Delta delta;
     delta.fields = rows.fields;
     delta.rows.append({UpdateKind::Delete, rows.rows[0], {}});
-    QList<ReconcileError> errors = clerk->ApplyUpdates(QStringLiteral("DtsPNmRuvel"), delta, 0);
+    QList<ReconcileError> errors = clerk->ApplyUpdates(QStringLiteral("DtsPNmRuvel"), {}, delta, 0);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].message.contains(QStringLiteral("empresa 2")));
     DataPacket after = core->providers().getRecords(
@@ -182,7 +182,7 @@ TEST_P(ServerSessionTest, RightsAreCheckedOnTheServer) {
     Delta delta;
     delta.fields = rows.fields;
     delta.rows.append({UpdateKind::Delete, rows.rows[0], {}});
-    QList<ReconcileError> errors = auditor->ApplyUpdates(QStringLiteral("DtsPNmRuvel"), delta, 0);
+    QList<ReconcileError> errors = auditor->ApplyUpdates(QStringLiteral("DtsPNmRuvel"), {}, delta, 0);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].message.contains(QStringLiteral("permiso")));
 

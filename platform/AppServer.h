@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remote/DataPacket.h"
+#include "platform/DataPacket.h"
 
 #include <QList>
 #include <QString>
@@ -33,9 +33,11 @@ public:
     virtual DataPacket GetRecords(const QString& provider, const QString& commandText,
                                   const QList<ProviderParam>& params, int maxRows) = 0;
     // Applies the delta in one transaction; when more than maxErrors rows fail (maxErrors < 0:
-    // no limit) nothing is kept. Returns one error per failed row.
-    virtual QList<ReconcileError> ApplyUpdates(const QString& provider, const Delta& delta,
-                                               int maxErrors) = 0;
+    // no limit) nothing is kept. Returns one error per failed row. commandText is the client's
+    // statement the rows were read with (empty for the provider's own), which names the table
+    // of providers that write where the client reads.
+    virtual QList<ReconcileError> ApplyUpdates(const QString& provider, const QString& commandText,
+                                               const Delta& delta, int maxErrors) = 0;
 };
 
 } // namespace cnm
