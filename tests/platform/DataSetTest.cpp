@@ -1,8 +1,7 @@
 #include "platform/DataSet.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <utility>
 
 namespace cnm {
@@ -18,6 +17,7 @@ public:
     bool failPostHook = false;
 
     using DataSet::acceptChange;
+    using DataSet::allRows;
     using DataSet::changedRows;
     using DataSet::refreshRow;
     using DataSet::revertChange;
@@ -152,10 +152,12 @@ TEST_F(DataSetTest, RefusesWhatItsStateDoesNotAllow) {
                         QStringLiteral("QryEmpl: Dataset not in edit or insert mode"));
     expectDatabaseError([&] { field("NOMBRE").setAsString(QStringLiteral("x")); },
                         QStringLiteral("QryEmpl: Dataset not in edit or insert mode"));
-    expectDatabaseError([&] { dataSet.addField(QStringLiteral("X"), FieldType::String); },
-                        QStringLiteral("QryEmpl: Cannot perform this operation on an open dataset"));
-    expectDatabaseError([&] { dataSet.CreateDataSet(); },
-                        QStringLiteral("QryEmpl: Cannot perform this operation on an open dataset"));
+    expectDatabaseError(
+        [&] { dataSet.addField(QStringLiteral("X"), FieldType::String); },
+        QStringLiteral("QryEmpl: Cannot perform this operation on an open dataset"));
+    expectDatabaseError(
+        [&] { dataSet.CreateDataSet(); },
+        QStringLiteral("QryEmpl: Cannot perform this operation on an open dataset"));
 
     dataSet.setReadOnly(true);
     for (auto action : {&DataSet::Edit, &DataSet::Insert, &DataSet::Append, &DataSet::Delete}) {
@@ -238,26 +240,42 @@ TEST(DataSetEvents, FireInDelphiOrder) {
     auto nothing = [](DataSet&) {};
     const QStringList insertSequence = {"BeforeInsert", "OnNewRecord", "AfterInsert"};
     const EventCase cases[] = {
-        {"open", [](DataSet& d) { d.Close(); }, [](DataSet& d) { d.Open(); },
+        {"open",
+         [](DataSet& d) { d.Close(); },
+         [](DataSet& d) { d.Open(); },
          {"BeforeOpen", "AfterOpen", "AfterScroll"}},
         {"close", nothing, [](DataSet& d) { d.Close(); }, {"BeforeClose", "AfterClose"}},
-        {"insert", nothing, [](DataSet& d) { d.Insert(); },
+        {"insert",
+         nothing,
+         [](DataSet& d) { d.Insert(); },
          {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
-        {"append", nothing, [](DataSet& d) { d.Append(); },
+        {"append",
+         nothing,
+         [](DataSet& d) { d.Append(); },
          {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}},
         {"edit", nothing, [](DataSet& d) { d.Edit(); }, {"BeforeEdit", "AfterEdit"}},
         {"edit while editing", [](DataSet& d) { d.Edit(); }, [](DataSet& d) { d.Edit(); }, {}},
-        {"post", [](DataSet& d) { d.Edit(); }, [](DataSet& d) { d.Post(); },
+        {"post",
+         [](DataSet& d) { d.Edit(); },
+         [](DataSet& d) { d.Post(); },
          {"BeforePost", "AfterPost"}},
-        {"cancel", [](DataSet& d) { d.Edit(); }, [](DataSet& d) { d.Cancel(); },
+        {"cancel",
+         [](DataSet& d) { d.Edit(); },
+         [](DataSet& d) { d.Cancel(); },
          {"BeforeCancel", "AfterCancel"}},
         {"cancel while browsing", nothing, [](DataSet& d) { d.Cancel(); }, {}},
-        {"delete", nothing, [](DataSet& d) { d.Delete(); },
+        {"delete",
+         nothing,
+         [](DataSet& d) { d.Delete(); },
          {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
-        {"delete while inserting cancels", [](DataSet& d) { d.Insert(); },
-         [](DataSet& d) { d.Delete(); }, {"BeforeCancel", "AfterCancel"}},
+        {"delete while inserting cancels",
+         [](DataSet& d) { d.Insert(); },
+         [](DataSet& d) { d.Delete(); },
+         {"BeforeCancel", "AfterCancel"}},
         {"next", nothing, [](DataSet& d) { d.Next(); }, {"BeforeScroll", "AfterScroll"}},
-        {"next at the end", [](DataSet& d) { d.Last(); }, [](DataSet& d) { d.Next(); },
+        {"next at the end",
+         [](DataSet& d) { d.Last(); },
+         [](DataSet& d) { d.Next(); },
          {"BeforeScroll"}},
         {"first", nothing, [](DataSet& d) { d.First(); }, {"BeforeScroll", "AfterScroll"}},
         {"next posts a typed edit",
@@ -265,17 +283,24 @@ TEST(DataSetEvents, FireInDelphiOrder) {
              d.Edit();
              setName(d, "Anita");
          },
-         [](DataSet& d) { d.Next(); }, {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
-        {"next cancels an untouched insert", [](DataSet& d) { d.Insert(); },
+         [](DataSet& d) { d.Next(); },
+         {"BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
+        {"next cancels an untouched insert",
+         [](DataSet& d) { d.Insert(); },
          [](DataSet& d) { d.Next(); },
          {"BeforeCancel", "AfterCancel", "BeforeScroll", "AfterScroll"}},
-        {"close drops an edit silently", [](DataSet& d) { d.Edit(); },
-         [](DataSet& d) { d.Close(); }, {"BeforeClose", "AfterClose"}},
+        {"close drops an edit silently",
+         [](DataSet& d) { d.Edit(); },
+         [](DataSet& d) { d.Close(); },
+         {"BeforeClose", "AfterClose"}},
         {"locate found",
-         nothing, [](DataSet& d) { d.Locate(QStringLiteral("NOMBRE"), Variant("Luis")); },
+         nothing,
+         [](DataSet& d) { d.Locate(QStringLiteral("NOMBRE"), Variant("Luis")); },
          {"BeforeScroll", "AfterScroll"}},
         {"locate not found",
-         nothing, [](DataSet& d) { d.Locate(QStringLiteral("NOMBRE"), Variant("Nadie")); }, {}},
+         nothing,
+         [](DataSet& d) { d.Locate(QStringLiteral("NOMBRE"), Variant("Nadie")); },
+         {}},
     };
     for (const EventCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -399,8 +424,8 @@ TEST_F(DataSetTest, CalculatedFieldsAreComputedOnlyForRowsRead) {
         big.packetRows.append({Variant(i)});
     }
     big.addField(QStringLiteral("N"), FieldType::Integer);
-    Field& twice = big.addField(QStringLiteral("TWICE"), FieldType::Integer, 0,
-                                FieldKind::Calculated);
+    Field& twice =
+        big.addField(QStringLiteral("TWICE"), FieldType::Integer, 0, FieldKind::Calculated);
     int calls = 0;
     big.OnCalcFields = [&](DataSet& d) {
         ++calls;
@@ -439,8 +464,8 @@ TEST_F(DataSetTest, CalcPassMayNotWriteDataFieldsNorMove) {
     PacketDataSet calc;
     fillEmployees(calc);
     calc.addField(QStringLiteral("NOMBRE"), FieldType::String, 20);
-    Field& label = calc.addField(QStringLiteral("ETIQUETA"), FieldType::String, 30,
-                                 FieldKind::Calculated);
+    Field& label =
+        calc.addField(QStringLiteral("ETIQUETA"), FieldType::String, 30, FieldKind::Calculated);
     std::function<void(DataSet&)> misbehave;
     calc.OnCalcFields = [&](DataSet& d) {
         label.setAsString(QStringLiteral("Sr(a). ") +
@@ -517,6 +542,14 @@ TEST_F(DataSetTest, BookmarksSurviveChangesOfOtherRows) {
     expectDatabaseError([&] { dataSet.GotoBookmark(luis); },
                         QStringLiteral("QryEmpl: Record not found"));
     EXPECT_FALSE(dataSet.BookmarkValid(Bookmark()));
+
+    dataSet.Append();
+    Bookmark cancelled = dataSet.Bookmark();
+    dataSet.Cancel();
+    dataSet.Append();
+    field("COD_EMPL").setAsInteger(12);
+    dataSet.Post();
+    EXPECT_FALSE(dataSet.BookmarkValid(cancelled)) << "a new record never takes an old identity";
 }
 
 TEST_F(DataSetTest, KeepsOriginalValuesAndUpdateStatusUntilMergedOrCancelled) {
@@ -552,6 +585,14 @@ TEST_F(DataSetTest, KeepsOriginalValuesAndUpdateStatusUntilMergedOrCancelled) {
     EXPECT_EQ(dataSet.rowOriginalValues(changed[1])[1], Variant("Luis"));
     EXPECT_EQ(dataSet.rowStatus(changed[2]), UpdateStatus::Inserted);
     EXPECT_TRUE(dataSet.rowOriginalValues(changed[2]).isEmpty());
+
+    dataSet.setFilter(QStringLiteral("COD_EMPL > 3"));
+    dataSet.setFiltered(true);
+    dataSet.Append();
+    EXPECT_EQ(dataSet.allRows(), QList<int>({0, 2, 3}))
+        << "every existing row, filtered or not, without deleted or unposted ones";
+    dataSet.Cancel();
+    dataSet.setFiltered(false);
 
     dataSet.CancelUpdates();
     EXPECT_EQ(dataSet.ChangeCount(), 0);
@@ -599,8 +640,7 @@ TEST_F(DataSetTest, SubclassHooksSeeEveryChange) {
     dataSet.Cancel();
     dataSet.First();
     dataSet.Delete();
-    EXPECT_EQ(dataSet.hooks,
-              QStringList({"post 0 edit", "post 3 insert", "cancel", "delete 0"}));
+    EXPECT_EQ(dataSet.hooks, QStringList({"post 0 edit", "post 3 insert", "cancel", "delete 0"}));
 
     int afterPost = 0;
     dataSet.AfterPost = [&](DataSet&) { ++afterPost; };
@@ -633,7 +673,8 @@ TEST_F(DataSetTest, ChangesOfOneRowAreAcceptedRevertedOrRefreshed) {
                        {Variant(3), Variant("Marta Server"), Variant(1.0), Variant::null()});
     EXPECT_EQ(dataSet.ChangeCount(), 0);
     EXPECT_EQ(names(dataSet), QStringList({"Anita", "Luis", "Marta Server"}));
-    expectDatabaseError([&] { dataSet.rowStatus(99); }, QStringLiteral("QryEmpl: Row 99 does not exist"));
+    expectDatabaseError([&] { dataSet.rowStatus(99); },
+                        QStringLiteral("QryEmpl: Row 99 does not exist"));
 }
 
 TEST(InMemoryDataSet, IsCreatedFromFieldDefsAndEmptied) {

@@ -1,8 +1,7 @@
 #include "platform/DataSource.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace cnm {
@@ -65,7 +64,7 @@ struct NotificationCase {
     QStringList expected;
 };
 
-TEST_F(DataSourceTest, LinksHearOfEveryChangeOfTheDataSet) {
+TEST(DataSourceNotifications, LinksHearOfEveryChangeOfTheDataSet) {
     auto nothing = [](DataSet&) {};
     auto edit = [](DataSet& d) { d.Edit(); };
     const NotificationCase cases[] = {
@@ -73,21 +72,34 @@ TEST_F(DataSourceTest, LinksHearOfEveryChangeOfTheDataSet) {
         {"move by", nothing, [](DataSet& d) { d.MoveBy(5); }, {"check browse", "scrolled 2"}},
         {"first", nothing, [](DataSet& d) { d.First(); }, {"check browse", "dataset changed"}},
         {"edit", nothing, edit, {"check browse", "editing 1", "record -"}},
-        {"field change", edit,
-         [](DataSet& d) { d.FieldByName(QStringLiteral("NOMBRE")).setAsString("x"); },
+        {"field change",
+         edit,
+         [](DataSet& d) {
+             d.FieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("x"));
+         },
          {"record NOMBRE"}},
-        {"post", edit, [](DataSet& d) { d.Post(); },
+        {"post",
+         edit,
+         [](DataSet& d) { d.Post(); },
          {"update data", "check browse", "editing 0", "dataset changed"}},
-        {"cancel", edit, [](DataSet& d) { d.Cancel(); },
+        {"cancel",
+         edit,
+         [](DataSet& d) { d.Cancel(); },
          {"check browse", "editing 0", "dataset changed"}},
-        {"insert", nothing, [](DataSet& d) { d.Insert(); },
+        {"insert",
+         nothing,
+         [](DataSet& d) { d.Insert(); },
          {"check browse", "editing 1", "dataset changed"}},
         {"delete", nothing, [](DataSet& d) { d.Delete(); }, {"check browse", "dataset changed"}},
-        {"layout", nothing,
+        {"layout",
+         nothing,
          [](DataSet& d) { d.FieldByName(QStringLiteral("NOMBRE")).setVisible(false); },
          {"layout"}},
-        {"display format", nothing,
-         [](DataSet& d) { d.FieldByName(QStringLiteral("NOMBRE")).setDisplayFormat("x"); },
+        {"display format",
+         nothing,
+         [](DataSet& d) {
+             d.FieldByName(QStringLiteral("NOMBRE")).setDisplayFormat(QStringLiteral("x"));
+         },
          {"dataset changed"}},
         {"close", nothing, [](DataSet& d) { d.Close(); }, {"active 0"}},
         {"close while editing", edit, [](DataSet& d) { d.Close(); }, {"active 0", "editing 0"}},
@@ -184,8 +196,8 @@ TEST_F(DataSourceTest, DataSourceEventsAndAutoEdit) {
     EXPECT_EQ(dataSet.State(), DataSetState::Edit);
     name().setAsString(QStringLiteral("y"));
     dataSet.Post();
-    EXPECT_EQ(log, QStringList({"state 2", "data -", "data NOMBRE", "update", "state 1",
-                                "data -"}));
+    EXPECT_EQ(log,
+              QStringList({"state 2", "data -", "data NOMBRE", "update", "state 1", "data -"}));
 
     source.setAutoEdit(false);
     source.Edit();

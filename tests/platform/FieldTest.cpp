@@ -1,7 +1,6 @@
 #include "platform/DataSet.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace cnm {
@@ -39,11 +38,9 @@ TEST(FieldConversion, StoresValuesAsTheFieldTypeHoldsThem) {
         {"float from integer", FieldType::Float, 0, Variant(3), Variant(3.0)},
         {"integer from text", FieldType::Integer, 0, Variant(" 42 "), Variant(42)},
         {"integer rounds half to even", FieldType::Integer, 0, Variant(2.5), Variant(2)},
-        {"smallint lowest", FieldType::Smallint, 0, Variant(-32768),
-         Variant::fromSmallint(-32768)},
+        {"smallint lowest", FieldType::Smallint, 0, Variant(-32768), Variant::fromSmallint(-32768)},
         {"word highest", FieldType::Word, 0, Variant("65535"), Variant::fromWord(65535)},
-        {"largeint", FieldType::Largeint, 0, Variant("9000000000"),
-         Variant(qint64{9000000000})},
+        {"largeint", FieldType::Largeint, 0, Variant("9000000000"), Variant(qint64{9000000000})},
         {"fixed text cut to size", FieldType::FixedChar, 3, Variant("ABCDE"), Variant("ABC")},
         {"text kept as given", FieldType::String, 10, Variant(" a "), Variant(" a ")},
         {"empty text kept in a text field", FieldType::String, 5, Variant(""), Variant("")},

@@ -89,9 +89,9 @@ TEST_F(FilterTest, ShowsOnlyTheRowsThatPass) {
 
 TEST_F(FilterTest, RefusesAMalformedExpressionNamingIt) {
     const char* const malformed[] = {
-        "SEC_LIQU = ",          "SEC_LIQU = 1 AND",     "(SEC_LIQU = 1", "NOMBRE = 'abc",
-        "SEC_LIQU == 1",        "SEC_LIQU = 1 XOR 2",   "SEC_LIQU # 1",  "[SEC_LIQU = 1",
-        "FEC_PAGO > 'ayer'",    "SALARIO = 'mucho'",    "AND = 1",       "SEC_LIQU IS 1",
+        "SEC_LIQU = ",       "SEC_LIQU = 1 AND",   "(SEC_LIQU = 1", "NOMBRE = 'abc",
+        "SEC_LIQU == 1",     "SEC_LIQU = 1 XOR 2", "SEC_LIQU # 1",  "[SEC_LIQU = 1",
+        "FEC_PAGO > 'ayer'", "SALARIO = 'mucho'",  "AND = 1",       "SEC_LIQU IS 1",
     };
     for (const char* expression : malformed) {
         SCOPED_TRACE(expression);

@@ -1,8 +1,7 @@
 #include "platform/Param.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace cnm {
 namespace {
@@ -74,8 +73,7 @@ TEST(Param, TypedSettersAlsoSetTheDataType) {
         {"string", [](Param& p) { p.setAsString(QStringLiteral("N")); }, FieldType::String,
          Variant("N")},
         {"date", [day](Param& p) { p.setAsDate(day); }, FieldType::Date, Variant(day)},
-        {"date-time", [day](Param& p) { p.setAsDateTime(day); }, FieldType::DateTime,
-         Variant(day)},
+        {"date-time", [day](Param& p) { p.setAsDateTime(day); }, FieldType::DateTime, Variant(day)},
         {"boolean", [](Param& p) { p.setAsBoolean(true); }, FieldType::Boolean, Variant(true)},
         {"value of an untyped parameter", [](Param& p) { p.setValue(Variant(5)); },
          FieldType::Integer, Variant(5)},
@@ -122,8 +120,8 @@ TEST(Param, StartsAsANullInputAndConvertsOnRead) {
 
 TEST(Params, FindsByNameAndCopiesValuesByName) {
     Params params;
-    Param& company = params.CreateParam(FieldType::Smallint, QStringLiteral("PSM_COD_EMPR"),
-                                        ParamType::Input);
+    Param& company =
+        params.CreateParam(FieldType::Smallint, QStringLiteral("PSM_COD_EMPR"), ParamType::Input);
     params.CreateParam(FieldType::Unknown, QStringLiteral("P_OUT"), ParamType::Output);
     EXPECT_EQ(params.Count(), 2);
     EXPECT_EQ(&params.ParamByName(QStringLiteral("psm_cod_empr")), &company);
