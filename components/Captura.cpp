@@ -4,6 +4,8 @@ namespace cnm {
 
 TCaptura* Captura = nullptr;
 
-TCaptura::TCaptura(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("Captura")); }
+TCaptura::TCaptura(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Captura"));
+}
 
 } // namespace cnm

@@ -3,7 +3,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
-
 #include <cstdio>
 
 namespace cnm {
@@ -12,19 +11,45 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host shell of the PTU module"));
     parser.addHelpOption();
-    const QCommandLineOption kind(QStringLiteral("kind"), QStringLiteral("Connection kind (DCOM or another)."), QStringLiteral("kind"), QStringLiteral("DCOM"));
-    const QCommandLineOption loginKey(QStringLiteral("login-key"), QStringLiteral("Launch key sent first in the login."), QStringLiteral("key"));
-    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Application server host[:port]; empty runs it in-process."), QStringLiteral("computer"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User code."), QStringLiteral("code"));
-    const QCommandLineOption password(QStringLiteral("password"), QStringLiteral("Password (prefer CNMRUVEL_PASSWORD or --password-stdin)."), QStringLiteral("password"));
-    const QCommandLineOption passwordStdin(QStringLiteral("password-stdin"), QStringLiteral("Read the password from the first line of standard input."));
-    const QCommandLineOption rights(QStringLiteral("rights"), QStringLiteral("Company code, user type and permission flags."), QStringLiteral("rights"));
-    const QCommandLineOption filter(QStringLiteral("filter"), QStringLiteral("Record filter."), QStringLiteral("filter"));
-    const QCommandLineOption version(QStringLiteral("client-version"), QStringLiteral("Host version and build date, \"version;date\"."), QStringLiteral("text"), QStringLiteral("1.0;") + QStringLiteral(__DATE__));
-    const QCommandLineOption module(QStringLiteral("module"), QStringLiteral("Path of libCNmRuvel.so."), QStringLiteral("path"));
-    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Save a picture of the window after start-up."), QStringLiteral("file"));
-    const QCommandLineOption quit(QStringLiteral("quit-after-start"), QStringLiteral("Leave once the window has been shown (and saved)."));
-    parser.addOptions({kind, loginKey, server, user, password, passwordStdin, rights, filter, version, module, screenshot, quit});
+    const QCommandLineOption kind(QStringLiteral("kind"),
+                                  QStringLiteral("Connection kind (DCOM or another)."),
+                                  QStringLiteral("kind"), QStringLiteral("DCOM"));
+    const QCommandLineOption loginKey(QStringLiteral("login-key"),
+                                      QStringLiteral("Launch key sent first in the login."),
+                                      QStringLiteral("key"));
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("Application server host[:port]; empty runs it in-process."),
+        QStringLiteral("computer"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User code."),
+                                  QStringLiteral("code"));
+    const QCommandLineOption password(
+        QStringLiteral("password"),
+        QStringLiteral("Password (prefer CNMRUVEL_PASSWORD or --password-stdin)."),
+        QStringLiteral("password"));
+    const QCommandLineOption passwordStdin(
+        QStringLiteral("password-stdin"),
+        QStringLiteral("Read the password from the first line of standard input."));
+    const QCommandLineOption rights(QStringLiteral("rights"),
+                                    QStringLiteral("Company code, user type and permission flags."),
+                                    QStringLiteral("rights"));
+    const QCommandLineOption filter(QStringLiteral("filter"), QStringLiteral("Record filter."),
+                                    QStringLiteral("filter"));
+    const QCommandLineOption version(
+        QStringLiteral("client-version"),
+        QStringLiteral("Host version and build date, \"version;date\"."), QStringLiteral("text"),
+        QStringLiteral("1.0;") + QStringLiteral(__DATE__));
+    const QCommandLineOption module(QStringLiteral("module"),
+                                    QStringLiteral("Path of libCNmRuvel.so."),
+                                    QStringLiteral("path"));
+    const QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the window after start-up."), QStringLiteral("file"));
+    const QCommandLineOption quit(
+        QStringLiteral("quit-after-start"),
+        QStringLiteral("Leave once the window has been shown (and saved)."));
+    parser.addOptions({kind, loginKey, server, user, password, passwordStdin, rights, filter,
+                       version, module, screenshot, quit});
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));

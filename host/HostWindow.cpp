@@ -17,7 +17,9 @@ using LoadDllW = quintptr (*)(void*, const char16_t*, const char16_t*, const cha
 using ResizeFunction = void (*)(int, int);
 using UnloadFunction = void (*)();
 
-const char16_t* wide(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+const char16_t* wide(const QString& text) {
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
 
 } // namespace
 
@@ -26,11 +28,14 @@ HostWindow::HostWindow(const HostOptions& options) : options_(options) {
     resize(1024, 700);
     QString path = options_.modulePath;
     if (path.isEmpty())
-        path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libCNmRuvel.so"));
+        path =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libCNmRuvel.so"));
     module_.setFileName(path);
 }
 
-HostWindow::~HostWindow() { unload(); }
+HostWindow::~HostWindow() {
+    unload();
+}
 
 QFunctionPointer HostWindow::resolve(const char* name) {
     QFunctionPointer function = module_.resolve(name);

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QTimer>
-
 #include <cstdio>
 #include <exception>
 

@@ -17,7 +17,9 @@ namespace {
 // The form the resize exports act on.
 QPointer<TfrmFormaMaestro> currentModuleForm;
 
-QString fromWide(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
+QString fromWide(const char16_t* text) {
+    return text ? QString::fromUtf16(text) : QString();
+}
 
 void requireApplication() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -40,20 +42,21 @@ quintptr enter(const SessionArguments& arguments) {
 } // namespace cnm
 
 quintptr ZOpLoadDll(void*, const QString& connectionKind, const QString& loginKey,
-                    const QString& serverComputer, const QString& userCode,
-                    const QString& password, const QString& userRights, const QString& filter,
+                    const QString& serverComputer, const QString& userCode, const QString& password,
+                    const QString& userRights, const QString& filter,
                     const QString& versionAndDate) {
     return cnm::enter({connectionKind, loginKey, serverComputer, userCode, password, userRights,
-                  filter, versionAndDate});
+                       filter, versionAndDate});
 }
 
 quintptr ZOpLoadDllW(void*, const char16_t* connectionKind, const char16_t* loginKey,
                      const char16_t* serverComputer, const char16_t* userCode,
-                     const char16_t* password, const char16_t* userRights,
-                     const char16_t* filter, const char16_t* versionAndDate) {
-    return cnm::enter({cnm::fromWide(connectionKind), cnm::fromWide(loginKey), cnm::fromWide(serverComputer),
-                  cnm::fromWide(userCode), cnm::fromWide(password), cnm::fromWide(userRights), cnm::fromWide(filter),
-                  cnm::fromWide(versionAndDate)});
+                     const char16_t* password, const char16_t* userRights, const char16_t* filter,
+                     const char16_t* versionAndDate) {
+    return cnm::enter({cnm::fromWide(connectionKind), cnm::fromWide(loginKey),
+                       cnm::fromWide(serverComputer), cnm::fromWide(userCode),
+                       cnm::fromWide(password), cnm::fromWide(userRights), cnm::fromWide(filter),
+                       cnm::fromWide(versionAndDate)});
 }
 
 void ZOpUnLoadDll() {
@@ -68,9 +71,15 @@ void ZOpUnLoadDll() {
     cnm::DtmNmRuvel = nullptr;
 }
 
-void getServerGuidNet(QString& value) { value = QString::fromUtf16(cnm::ModuleManagedGUID); }
-void getServerNameNet(QString& value) { value = QString::fromUtf16(cnm::ModuleManagedProgID); }
-void getServerPublicT(QString& value) { value = QString::fromUtf16(cnm::ModulePublicKeyToken); }
+void getServerGuidNet(QString& value) {
+    value = QString::fromUtf16(cnm::ModuleManagedGUID);
+}
+void getServerNameNet(QString& value) {
+    value = QString::fromUtf16(cnm::ModuleManagedProgID);
+}
+void getServerPublicT(QString& value) {
+    value = QString::fromUtf16(cnm::ModulePublicKeyToken);
+}
 
 const char16_t* getServerGuidNetW(const char16_t** value) {
     return value ? (*value = cnm::ModuleManagedGUID) : cnm::ModuleManagedGUID;

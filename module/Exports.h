@@ -18,13 +18,13 @@ class TfrmFormaMaestro;
 extern "C" {
 
 quintptr ZOpLoadDll(void* ignored, const QString& connectionKind, const QString& loginKey,
-                    const QString& serverComputer, const QString& userCode,
-                    const QString& password, const QString& userRights, const QString& filter,
+                    const QString& serverComputer, const QString& userCode, const QString& password,
+                    const QString& userRights, const QString& filter,
                     const QString& versionAndDate);
 quintptr ZOpLoadDllW(void* ignored, const char16_t* connectionKind, const char16_t* loginKey,
                      const char16_t* serverComputer, const char16_t* userCode,
-                     const char16_t* password, const char16_t* userRights,
-                     const char16_t* filter, const char16_t* versionAndDate);
+                     const char16_t* password, const char16_t* userRights, const char16_t* filter,
+                     const char16_t* versionAndDate);
 void ZOpUnLoadDll();
 
 void getServerGuidNet(QString& value);

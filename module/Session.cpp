@@ -101,11 +101,11 @@ void StoreSession(const SessionArguments& arguments) {
 }
 
 void ClearSession() {
-    for (QString* value : {&SessionConnectionKind, &SessionLoginKey, &SessionServerComputer,
-                           &SessionUserCode, &SessionPassword, &SessionUserRights, &SessionFilter,
-                           &SessionClientVersion, &SessionClientDate, &ServerClassicGUID,
-                           &ServerClassicProgID, &ServerManagedGUID, &ServerManagedProgID,
-                           &ServerPublicKeyToken})
+    for (QString* value :
+         {&SessionConnectionKind, &SessionLoginKey, &SessionServerComputer, &SessionUserCode,
+          &SessionPassword, &SessionUserRights, &SessionFilter, &SessionClientVersion,
+          &SessionClientDate, &ServerClassicGUID, &ServerClassicProgID, &ServerManagedGUID,
+          &ServerManagedProgID, &ServerPublicKeyToken})
         value->clear();
 }
 

@@ -143,6 +143,9 @@ void ClientDataSet::reconcile(const QList<ReconcileError>& errors, int maxErrors
         if (error.row < 0 || error.row >= deltaRows.size())
             continue;
         const int row = deltaRows[error.row];
+        // The handler looks at the refused record (a deleted one cannot be shown).
+        if (BookmarkValid(cnm::Bookmark{row}))
+            GotoBookmark(cnm::Bookmark{row});
         ReconcileAction action = ReconcileAction::Skip;
         if (OnReconcileError)
             OnReconcileError(*this, error, error.kind, action);

@@ -6,7 +6,6 @@
 #include "platform/RemoteServer.h"
 
 #include <QString>
-
 #include <functional>
 
 namespace cnm {

@@ -16,15 +16,24 @@ struct TypeName {
 };
 
 const TypeName typeNames[] = {
-    {FieldType::String, "string"},      {FieldType::FixedChar, "string.fixed"},
-    {FieldType::WideString, "string.uni"}, {FieldType::Smallint, "i2"},
-    {FieldType::Integer, "i4"},          {FieldType::Largeint, "i8"},
-    {FieldType::Word, "ui2"},            {FieldType::Boolean, "boolean"},
-    {FieldType::Float, "r8"},            {FieldType::Currency, "r8.money"},
-    {FieldType::BCD, "fixed"},           {FieldType::Date, "date"},
-    {FieldType::Time, "time"},           {FieldType::DateTime, "dateTime"},
-    {FieldType::Memo, "bin.hex.text"},   {FieldType::Blob, "bin.hex"},
-    {FieldType::Bytes, "bytes"},         {FieldType::AutoInc, "i4.autoinc"},
+    {FieldType::String, "string"},
+    {FieldType::FixedChar, "string.fixed"},
+    {FieldType::WideString, "string.uni"},
+    {FieldType::Smallint, "i2"},
+    {FieldType::Integer, "i4"},
+    {FieldType::Largeint, "i8"},
+    {FieldType::Word, "ui2"},
+    {FieldType::Boolean, "boolean"},
+    {FieldType::Float, "r8"},
+    {FieldType::Currency, "r8.money"},
+    {FieldType::BCD, "fixed"},
+    {FieldType::Date, "date"},
+    {FieldType::Time, "time"},
+    {FieldType::DateTime, "dateTime"},
+    {FieldType::Memo, "bin.hex.text"},
+    {FieldType::Blob, "bin.hex"},
+    {FieldType::Bytes, "bytes"},
+    {FieldType::AutoInc, "i4.autoinc"},
 };
 
 QString typeName(FieldType type) {
@@ -66,8 +75,8 @@ QString valueText(const Variant& value, FieldType type) {
 
 Variant valueOf(const QString& text, FieldType type, const QString& fileName) {
     auto bad = [&] {
-        return EDatabaseError(QStringLiteral("%1: '%2' is not a value of its field")
-                                  .arg(fileName, text));
+        return EDatabaseError(
+            QStringLiteral("%1: '%2' is not a value of its field").arg(fileName, text));
     };
     bool ok = true;
     switch (type) {
@@ -122,7 +131,8 @@ Variant valueOf(const QString& text, FieldType type, const QString& fileName) {
 void writeDataPacketXml(const QString& fileName, const DataPacket& packet) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EDatabaseError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
     QXmlStreamWriter xml(&file);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("DATAPACKET"));
@@ -153,13 +163,15 @@ void writeDataPacketXml(const QString& fileName, const DataPacket& packet) {
     }
     xml.writeEndDocument();
     if (xml.hasError() || !file.commit())
-        throw EDatabaseError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
 }
 
 DataPacket readDataPacketXml(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDatabaseError(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
+        throw EDatabaseError(
+            QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
     DataPacket packet;
     QXmlStreamReader xml(&file);
     bool sawPacket = false;
@@ -179,8 +191,8 @@ DataPacket readDataPacketXml(const QString& fileName) {
             field.readOnly = attributes.value(QStringLiteral("readonly")) == QLatin1String("true");
             field.inKey = attributes.value(QStringLiteral("key")) == QLatin1String("true");
             if (field.name.isEmpty() || field.type == FieldType::Unknown)
-                throw EDatabaseError(QStringLiteral("%1: a field without a name or a known type")
-                                         .arg(fileName));
+                throw EDatabaseError(
+                    QStringLiteral("%1: a field without a name or a known type").arg(fileName));
             packet.fields.append(field);
         } else if (name == QLatin1String("ROW")) {
             QList<Variant> row(packet.fields.size(), Variant::null());

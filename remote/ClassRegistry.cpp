@@ -60,7 +60,8 @@ std::unique_ptr<AppServer> ClassRegistry::createInstance(const Guid& classId) co
     // The factory may take long (opening a database): run it outside the lock.
     std::unique_ptr<AppServer> server = factory();
     if (!server)
-        throw Exception(QStringLiteral("The server class %1 created no object").arg(classId.toString()));
+        throw Exception(
+            QStringLiteral("The server class %1 created no object").arg(classId.toString()));
     return server;
 }
 
@@ -77,9 +78,8 @@ std::unique_ptr<AppServer> ClassRegistry::createRemoteInstance(const QString& co
         connector = remoteConnector_;
     }
     if (!connector)
-        throw Exception(
-            QStringLiteral("No network transport is available to reach the computer %1")
-                .arg(computer));
+        throw Exception(QStringLiteral("No network transport is available to reach the computer %1")
+                            .arg(computer));
     std::unique_ptr<AppServer> server = connector(computer, classId);
     if (!server)
         throw Exception(QStringLiteral("The computer %1 returned no server object").arg(computer));

@@ -4,7 +4,6 @@
 #include "remote/Guid.h"
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <mutex>

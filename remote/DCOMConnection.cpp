@@ -47,8 +47,7 @@ AppServer& DCOMConnection::appServer() const {
     if (!server_)
         throw Exception(QStringLiteral("The connection to the application server is not open"));
     if (serverThread_ != QThread::currentThread())
-        throw Exception(
-            QStringLiteral("The application server object belongs to another thread"));
+        throw Exception(QStringLiteral("The application server object belongs to another thread"));
     return *server_;
 }
 

@@ -5,7 +5,6 @@
 #include "remote/Guid.h"
 
 #include <QString>
-
 #include <memory>
 
 class QThread;

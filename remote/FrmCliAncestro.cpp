@@ -1,5 +1,7 @@
 #include "remote/FrmCliAncestro.h"
 
+#include "platform/ClientDataSet.h"
+#include "platform/Exceptions.h"
 #include "remote/RemoteCall.h"
 
 #include <QButtonGroup>
@@ -57,6 +59,83 @@ int TFrmCliAncestro::ExecRemoteFunction(DCOMConnection& DCOMConn, const QString&
     return ExecRemoteFunctionTS(DCOMConn, FunctionName, pDataIn, pDataOut, pStError);
 }
 
+void TFrmCliAncestro::ObtenerDiccParams(const ClientDataSet& pDataset,
+                                        std::unique_ptr<TZParamsDictionary>& pDiccParams) {
+    const Params& params = pDataset.Params();
+    if (params.Count() == 0) {
+        pDiccParams.reset();
+        return;
+    }
+    pDiccParams = std::make_unique<TZParamsDictionary>();
+    for (int i = 0; i < params.Count(); ++i) {
+        quint16 type = varVariant;
+        switch (params[i].DataType()) {
+        case FieldType::String:
+        case FieldType::FixedChar:
+        case FieldType::WideString:
+            type = varString;
+            break;
+        case FieldType::Smallint:
+            type = varSmallint;
+            break;
+        case FieldType::Integer:
+            type = varInteger;
+            break;
+        case FieldType::Boolean:
+            type = varBoolean;
+            break;
+        case FieldType::Float:
+            type = varDouble;
+            break;
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+            type = varDate;
+            break;
+        default:
+            break;
+        }
+        pDiccParams->insert(params[i].Name(), TZParams{params[i].Value(), type});
+    }
+}
+
+QString TFrmCliAncestro::ObtenerSimboloMoneda(ClientDataSet& pCdsTemporal, qint16 gSmCodEmpr) {
+    pCdsTemporal.Close();
+    pCdsTemporal.setCommandText(QStringLiteral("SELECT\r\n"
+                                               "  A.COD_EMPR, A.COD_MONE, B.NOM_MONE,\r\n"
+                                               "  B.INI_MONE, B.SIM_MONE\r\n"
+                                               "FROM GN_EMPRE A\r\n"
+                                               "LEFT JOIN GN_MONED B\r\n"
+                                               "  ON A.COD_MONE = B.COD_MONE\r\n"
+                                               "WHERE A.COD_EMPR = :PSM_COD_EMPR\r\n"
+                                               "ORDER BY A.COD_EMPR"));
+    pCdsTemporal.Params().ParamByName(QStringLiteral("PSM_COD_EMPR")).setAsSmallInt(gSmCodEmpr);
+    pCdsTemporal.Open();
+    const QString symbol =
+        pCdsTemporal.FieldByName(QStringLiteral("SIM_MONE")).AsString().trimmed();
+    pCdsTemporal.Close();
+    return symbol;
+}
+
+void TFrmCliAncestro::ValidarDtsState(const DataSet& pDtsValidar) {
+    if (pDtsValidar.State() == DataSetState::Edit || pDtsValidar.State() == DataSetState::Insert)
+        throw ZuveraException(QStringLiteral(
+            "Hay cambios pendientes que deben ser aplicados y/o cancelados antes de continuar. "
+            "Valide por favor."));
+}
+
+void TFrmCliAncestro::ExportarConDetalle_Agregar(ClientDataSet* aDataSet, const QString& aTitulo,
+                                                 ExportNotifyEvent aOnBeforeExport) {
+    if (!ExportList())
+        ExportList() = std::make_unique<TZDatasetToExportList>();
+    ExportList()->Add(aDataSet, aTitulo, std::move(aOnBeforeExport));
+}
+
+void TFrmCliAncestro::ExportarConDetalle_Eliminar(ClientDataSet* aDataSet) {
+    if (ExportList())
+        ExportList()->Remove(aDataSet);
+}
+
 int TFrmCliAncestro::InputOptionSelect(const QString& caption, const QStringList& options,
                                        int selected, const QString& groupCaption) {
     QDialog dialog(this);
@@ -65,7 +144,9 @@ int TFrmCliAncestro::InputOptionSelect(const QString& caption, const QStringList
     dialog.setMinimumSize(287, 102);
     dialog.resize(287, 102);
     const QFontMetrics metrics(dialog.font());
-    auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text.trimmed()); };
+    auto width = [&metrics](const QString& text) {
+        return metrics.horizontalAdvance(text.trimmed());
+    };
 
     auto* group = new QGroupBox(&dialog);
     group->setObjectName(QStringLiteral("rdgTipSele"));
@@ -98,8 +179,8 @@ int TFrmCliAncestro::InputOptionSelect(const QString& caption, const QStringList
     setTabOrder(ok, cancel);
 
     const int clientHeight = std::max(dialog.height(), group->y() + group->height() + 8);
-    const int clientWidth = std::max({dialog.width(), width(dialog.windowTitle()) + 64,
-                                      group->width() + ok->width() + 24});
+    const int clientWidth = std::max(
+        {dialog.width(), width(dialog.windowTitle()) + 64, group->width() + ok->width() + 24});
     dialog.resize(clientWidth, clientHeight);
     if (dialog.exec() != QDialog::Accepted)
         return -1;

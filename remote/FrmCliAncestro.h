@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/Variant.h"
+#include "remote/ZDatasetToExportList.h"
 
 #include <QColor>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -11,6 +13,8 @@ class QTabWidget;
 
 namespace cnm {
 
+class ClientDataSet;
+class DataSet;
 class DCOMConnection;
 
 // A dataset parameter as it is sent to the server: the value and the variant type it is
@@ -20,6 +24,9 @@ struct TZParams {
     quint16 TIP_DATO = varVariant;
 };
 
+// Parameter name -> value and the type it is sent as.
+using TZParamsDictionary = QMap<QString, TZParams>;
+
 // The base of every form of the client modules: remote calls and a toolbox of form helpers.
 class TFrmCliAncestro : public QWidget {
 public:
@@ -27,6 +34,19 @@ public:
 
     int ExecRemoteFunction(DCOMConnection& DCOMConn, const QString& FunctionName,
                            const Variant& pDataIn, Variant& pDataOut, QString& pStError);
+
+    // The parameters of a client dataset as a dictionary; null when it has none.
+    void ObtenerDiccParams(const ClientDataSet& pDataset,
+                           std::unique_ptr<TZParamsDictionary>& pDiccParams);
+    // The currency symbol of a company, trimmed; empty when it has none.
+    QString ObtenerSimboloMoneda(ClientDataSet& pCdsTemporal, qint16 gSmCodEmpr);
+    // Refuses to go on while the dataset holds an unsaved edit or insert.
+    void ValidarDtsState(const DataSet& pDtsValidar);
+
+    // The datasets offered for export with detail.
+    void ExportarConDetalle_Agregar(ClientDataSet* aDataSet, const QString& aTitulo,
+                                    ExportNotifyEvent aOnBeforeExport);
+    void ExportarConDetalle_Eliminar(ClientDataSet* aDataSet);
 
     // A modal choice among options built at run time; the chosen index, or -1 when cancelled
     // or when nothing was chosen.

@@ -42,9 +42,9 @@ void SDCOMConnection::SetConnected(bool value) {
                                ? QStringLiteral("ComputerName: LocalMachine")
                                : QStringLiteral("ComputerName: ") + ComputerName();
         throw Exception(QStringLiteral("SDCOM ") + objectName() +
-                        QStringLiteral(". Non successful connection Server!") + cr + cr +
-                        computer + cr + QStringLiteral("Server Name: ") + ServerName() + cr +
-                        cr + QStringLiteral("Error message:") + cr + error.message());
+                        QStringLiteral(". Non successful connection Server!") + cr + cr + computer +
+                        cr + QStringLiteral("Server Name: ") + ServerName() + cr + cr +
+                        QStringLiteral("Error message:") + cr + error.message());
     }
 }
 

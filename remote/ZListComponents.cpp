@@ -10,7 +10,9 @@ TZListComponents::~TZListComponents() {
     items_.clear();
 }
 
-int TZListComponents::Add() { return Add(new QObject()); }
+int TZListComponents::Add() {
+    return Add(new QObject());
+}
 
 int TZListComponents::Add(QObject* component) {
     items_.append(component);

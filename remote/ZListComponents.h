@@ -23,12 +23,10 @@ public:
 
     // The first entry whose name, trimmed and upper-cased, matches; null when none.
     QObject* ItemByName(const QString& aName) const;
-    template <typename T>
-    bool ItemIs(const QString& aName) const {
+    template <typename T> bool ItemIs(const QString& aName) const {
         return dynamic_cast<T*>(ItemByName(aName)) != nullptr;
     }
-    template <typename T>
-    bool ItemIs(int aIndex) const {
+    template <typename T> bool ItemIs(int aIndex) const {
         return dynamic_cast<T*>(items_.value(aIndex)) != nullptr;
     }
 

@@ -6,16 +6,15 @@
 
 #include <QAtomicInteger>
 #include <QString>
-
 #include <memory>
 
 namespace cnm::server {
 
 struct ServerSettings {
     DatabaseUrl database;
-    QString fileFolder;     // the only folder "GetFile" serves
+    QString fileFolder; // the only folder "GetFile" serves
     QString dateFormat = QStringLiteral("dd/MM/yyyy");
-    QString serverName;     // shown to clients; default the host name
+    QString serverName; // shown to clients; default the host name
 };
 
 // What every session of one server shares: the database, the providers, the remote functions

@@ -2,6 +2,6 @@
 
 namespace cnm::server {
 
-Q_LOGGING_CATEGORY(serverLog, "cnm.server", QtInfoMsg)
+Q_LOGGING_CATEGORY(serverLog, "cnm.server", QtWarningMsg)
 
 } // namespace cnm::server

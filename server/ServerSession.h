@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <memory>
 
 namespace cnm::server {

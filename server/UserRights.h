@@ -10,8 +10,18 @@ namespace cnm::server {
 // and print.
 class UserRights {
 public:
-    enum Flag { Edit = 0, Insert, Delete, Query, Print, UpdateRecordLog, UpdateGeneralLog,
-                DeleteRecordLog, DeleteGeneralLog, FlagCount };
+    enum Flag {
+        Edit = 0,
+        Insert,
+        Delete,
+        Query,
+        Print,
+        UpdateRecordLog,
+        UpdateGeneralLog,
+        DeleteRecordLog,
+        DeleteGeneralLog,
+        FlagCount
+    };
 
     UserRights() = default;
     UserRights(QChar type, const QString& storedFlags);

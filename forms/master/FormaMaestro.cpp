@@ -11,6 +11,8 @@ void TfrmFormaMaestro::CambiarTamano(int Alto, int Ancho) {
     setMaximumWidth(Ancho - 2);
 }
 
-void TfrmFormaMaestro::CambiarAltura(int Alto) { setMaximumHeight(Alto - 18); }
+void TfrmFormaMaestro::CambiarAltura(int Alto) {
+    setMaximumHeight(Alto - 18);
+}
 
 } // namespace cnm

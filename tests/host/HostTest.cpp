@@ -2,7 +2,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,9 +27,9 @@ HostRun runHost(const QStringList& arguments) {
 TEST(HostTest, ShowsTheModuleWindowAndSavesAScreenshot) {
     QTemporaryDir folder;
     const QString picture = folder.filePath(QStringLiteral("host.png"));
-    HostRun run = runHost({QStringLiteral("--user"), QStringLiteral("ADMIN"),
-                           QStringLiteral("--screenshot"), picture,
-                           QStringLiteral("--quit-after-start")});
+    HostRun run =
+        runHost({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("--screenshot"),
+                 picture, QStringLiteral("--quit-after-start")});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.out.startsWith(
         QStringLiteral("NM : GESTION Y ADMON. DE REC. HUMANOS - Nómina - Participación de los "

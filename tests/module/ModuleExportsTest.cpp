@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QLibrary>
 #include <QWidget>
-
 #include <gtest/gtest.h>
 
 namespace cnm {
@@ -14,9 +13,8 @@ namespace {
 using LoadDllW = quintptr (*)(void*, const char16_t*, const char16_t*, const char16_t*,
                               const char16_t*, const char16_t*, const char16_t*, const char16_t*,
                               const char16_t*);
-using LoadDll = quintptr (*)(void*, const QString&, const QString&, const QString&,
-                             const QString&, const QString&, const QString&, const QString&,
-                             const QString&);
+using LoadDll = quintptr (*)(void*, const QString&, const QString&, const QString&, const QString&,
+                             const QString&, const QString&, const QString&, const QString&);
 using GetText = void (*)(QString&);
 using GetWide = const char16_t* (*)(const char16_t**);
 using Resize = void (*)(int, int);
@@ -33,16 +31,15 @@ protected:
     }
     static void TearDownTestSuite() { delete library; }
 
-    template <typename F>
-    F get(const char* name) {
+    template <typename F> F get(const char* name) {
         auto function = reinterpret_cast<F>(library->resolve(name));
         EXPECT_NE(function, nullptr) << name;
         return function;
     }
 
     quintptr enterW(const char16_t* filter, const char16_t* version) {
-        return get<LoadDllW>("ZOpLoadDllW")(nullptr, u"DCOM", u"KEY-1", u"srv-nomina",
-                                            u"ADMIN", u"s3cret", u"1CSSSS", filter, version);
+        return get<LoadDllW>("ZOpLoadDllW")(nullptr, u"DCOM", u"KEY-1", u"srv-nomina", u"ADMIN",
+                                            u"s3cret", u"1CSSSS", filter, version);
     }
     void TearDown() override { get<Unload>("ZOpUnLoadDll")(); }
 
@@ -88,9 +85,9 @@ TEST_F(ModuleExportsTest, NullWideArgumentsAreEmptyStrings) {
 }
 
 TEST_F(ModuleExportsTest, StringEntryTakesHostStrings) {
-    quintptr handle = get<LoadDll>("ZOpLoadDll")(
-        nullptr, QStringLiteral("NET"), QString(), QString(), QStringLiteral("ANA"), QString(),
-        QString(), QString(), QStringLiteral("9.1"));
+    quintptr handle = get<LoadDll>("ZOpLoadDll")(nullptr, QStringLiteral("NET"), QString(),
+                                                 QString(), QStringLiteral("ANA"), QString(),
+                                                 QString(), QString(), QStringLiteral("9.1"));
     EXPECT_NE(QWidget::find(static_cast<WId>(handle)), nullptr);
     EXPECT_EQ(SessionConnectionKind, QStringLiteral("NET"));
     EXPECT_EQ(SessionClientVersion, QStringLiteral("9.1"));

@@ -4,9 +4,7 @@
 #include "remote/SDCOMConnection.h"
 
 #include <QThread>
-
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace cnm {
@@ -53,15 +51,12 @@ protected:
         auto recording = [] { return std::make_unique<RecordingServer>(); };
         registry.registerClass(Guid::fromString(classicGuid), classicProgId, recording);
         registry.registerClass(Guid::fromString(managedGuid), managedProgId, recording);
-        registry.registerClass(Guid::fromString(failingGuid), QStringLiteral("Test.Failing"),
-                               []() -> std::unique_ptr<AppServer> {
-                                   throw Exception(QStringLiteral("no license"));
-                               });
-        registry.registerClass(Guid::fromString(foreignFailureGuid),
-                               QStringLiteral("Test.Foreign"),
-                               []() -> std::unique_ptr<AppServer> {
-                                   throw std::runtime_error("not ours");
-                               });
+        registry.registerClass(
+            Guid::fromString(failingGuid), QStringLiteral("Test.Failing"),
+            []() -> std::unique_ptr<AppServer> { throw Exception(QStringLiteral("no license")); });
+        registry.registerClass(
+            Guid::fromString(foreignFailureGuid), QStringLiteral("Test.Foreign"),
+            []() -> std::unique_ptr<AppServer> { throw std::runtime_error("not ours"); });
         connection.setObjectName(QStringLiteral("DCOMCnction"));
     }
     void TearDown() override {
@@ -96,8 +91,8 @@ TEST_F(ConnectionTest, FailureMessageNamesComponentComputerAndServer) {
         connection.setComputerName(c.computer);
         connection.setServerGUID(failingGuid);
         QString message = failureMessage();
-        QString head = QStringLiteral("SDCOM DCOMCnction. Non successful connection Server!") +
-                       CR + CR + c.expectedComputerBlock + CR +
+        QString head = QStringLiteral("SDCOM DCOMCnction. Non successful connection Server!") + CR +
+                       CR + c.expectedComputerBlock + CR +
                        QStringLiteral("Server Name: Test.Failing") + CR + CR +
                        QStringLiteral("Error message:") + CR;
         EXPECT_TRUE(message.startsWith(head)) << qPrintable(message);
@@ -141,10 +136,10 @@ TEST_F(ConnectionTest, ManagedGuidReadBack) {
     connection.SetServerGUIDNet(managedGuid);
     EXPECT_EQ(connection.ServerNameNet(), managedProgId);
 
-    for (const QString& bad : {QStringLiteral("not a guid"),
-                               QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"),
-                               QStringLiteral("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8FZ}"),
-                               QStringLiteral("{+A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}")})
+    for (const QString& bad :
+         {QStringLiteral("not a guid"), QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"),
+          QStringLiteral("{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8FZ}"),
+          QStringLiteral("{+A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}")})
         EXPECT_THROW(connection.SetServerGUIDNet(bad), EConvertError) << qPrintable(bad);
 }
 

@@ -1,4 +1,5 @@
 #include "remote/FrmCliAncestro.h"
+
 #include "remote/ZListComponents.h"
 
 #include <QApplication>
@@ -9,10 +10,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace cnm {
 namespace {
@@ -102,7 +101,8 @@ TEST(InputOptionSelectTest, ChoosesCancelsAndKeepsTheGeometryRules) {
         dialog.findChildren<QRadioButton*>()[2]->setChecked(true);
         dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
     });
-    EXPECT_EQ(form.InputOptionSelect(QStringLiteral("Exportar"), options, 0, QStringLiteral("Tipo")), 2);
+    EXPECT_EQ(
+        form.InputOptionSelect(QStringLiteral("Exportar"), options, 0, QStringLiteral("Tipo")), 2);
 
     whenDialogShows([](QDialog& dialog) {
         dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();

@@ -1,16 +1,16 @@
 // A connection with no computer name gets a session of the in-process server, which opens its
 // default database (created with the demo data) under the base folder.
+#include "server/EmbeddedServer.h"
+
 #include "module/Session.h"
 #include "remote/ClassRegistry.h"
 #include "remote/ConnectionSetup.h"
 #include "remote/SDCOMConnection.h"
 #include "server/DemoData.h"
-#include "server/EmbeddedServer.h"
 
 #include <QFileInfo>
 #include <QStringView>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace cnm::server {
@@ -25,8 +25,8 @@ protected:
         qunsetenv("CNMRUVEL_FILES");
     }
     void TearDown() override {
-        for (const QString& id : {QString::fromUtf16(ModuleClassicGUID),
-                                  QString::fromUtf16(ModuleManagedGUID)})
+        for (const QString& id :
+             {QString::fromUtf16(ModuleClassicGUID), QString::fromUtf16(ModuleManagedGUID)})
             ClassRegistry::instance().unregisterClass(Guid::fromString(id));
     }
 
@@ -73,7 +73,8 @@ TEST_F(EmbeddedServerTest, AnUnopenableDatabaseFailsTheConnectWithTheSuiteMessag
     SDCOMConnection connection;
     connection.setObjectName(QStringLiteral("DCOMCnction"));
     try {
-        SetupServerConnection(connection, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
+        SetupServerConnection(connection, QStringLiteral("DCOM"), QString(),
+                              ModuleServerIdentity());
         FAIL() << "connected to a database that cannot open";
     } catch (const Exception& error) {
         EXPECT_TRUE(error.message().startsWith(

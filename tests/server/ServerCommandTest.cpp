@@ -37,9 +37,13 @@ protected:
 
 TEST_P(ServerCommandTest, InitDbCreatesTheSchemaAndTheAdministrator) {
     CNM_REQUIRE_DATABASE(database);
-    const QStringList init{QStringLiteral("--init-db"), QStringLiteral("--admin"),
-                           QStringLiteral("JEFE"), QStringLiteral("--db"), database.urlText(),
-                           QStringLiteral("--files"), files.path()};
+    const QStringList init{QStringLiteral("--init-db"),
+                           QStringLiteral("--admin"),
+                           QStringLiteral("JEFE"),
+                           QStringLiteral("--db"),
+                           database.urlText(),
+                           QStringLiteral("--files"),
+                           files.path()};
     ServerRun refused = runServer(init, QString());
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.output.contains(QStringLiteral("CNMRUVEL_ADMIN_PASSWORD")));

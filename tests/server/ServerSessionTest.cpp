@@ -182,7 +182,8 @@ TEST_P(ServerSessionTest, RightsAreCheckedOnTheServer) {
     Delta delta;
     delta.fields = rows.fields;
     delta.rows.append({UpdateKind::Delete, rows.rows[0], {}});
-    QList<ReconcileError> errors = auditor->ApplyUpdates(QStringLiteral("DtsPNmRuvel"), {}, delta, 0);
+    QList<ReconcileError> errors =
+        auditor->ApplyUpdates(QStringLiteral("DtsPNmRuvel"), {}, delta, 0);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].message.contains(QStringLiteral("permiso")));
 

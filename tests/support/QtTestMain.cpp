@@ -1,9 +1,7 @@
 // GoogleTest main for tests that need a QApplication. No application is created while the
 // runner only lists the tests, since listing runs without the test environment.
 #include <QApplication>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 int main(int argc, char** argv) {

@@ -42,8 +42,8 @@ TestDatabase::TestDatabase(server::Engine engine) : engine_(engine) {
     if (adminText.isEmpty())
         return;
     server::DatabaseUrl url = server::DatabaseUrl::parse(adminText);
-    QString name = QStringLiteral("cnm_test_") +
-                   QUuid::createUuid().toString(QUuid::Id128).left(16);
+    QString name =
+        QStringLiteral("cnm_test_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
     adminConnection_ = QStringLiteral("admin-") + name;
     runAdmin(url, adminConnection_, QStringLiteral("CREATE DATABASE ") + name);
     url.database = name;
@@ -53,7 +53,8 @@ TestDatabase::TestDatabase(server::Engine engine) : engine_(engine) {
 TestDatabase::~TestDatabase() {
     if (engine_ != server::Engine::PostgreSQL || !url_)
         return;
-    server::DatabaseUrl admin = server::DatabaseUrl::parse(qEnvironmentVariable("CNM_TEST_POSTGRES"));
+    server::DatabaseUrl admin =
+        server::DatabaseUrl::parse(qEnvironmentVariable("CNM_TEST_POSTGRES"));
     runAdmin(admin, adminConnection_,
              QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(url_->database));
 }

@@ -3,9 +3,7 @@
 #include "server/Database.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace cnm::test {
@@ -36,15 +34,15 @@ inline std::string engineName(const testing::TestParamInfo<server::Engine>& info
 // Instantiates a test suite parameterised by engine for both engines:
 //   class MyTest : public testing::TestWithParam<server::Engine> { ... };
 //   CNM_FOR_BOTH_ENGINES(MyTest);
-#define CNM_FOR_BOTH_ENGINES(suite)                                                               \
-    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                      \
-                             testing::Values(cnm::server::Engine::SQLite,                         \
-                                             cnm::server::Engine::PostgreSQL),                    \
-                             cnm::test::engineName)
+#define CNM_FOR_BOTH_ENGINES(suite)                                                                \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Engines, suite,                                                                            \
+        testing::Values(cnm::server::Engine::SQLite, cnm::server::Engine::PostgreSQL),             \
+        cnm::test::engineName)
 
 // Skips the test when the database of the engine is not available.
-#define CNM_REQUIRE_DATABASE(database)                                                            \
-    if (!(database).available())                                                                  \
+#define CNM_REQUIRE_DATABASE(database)                                                             \
+    if (!(database).available())                                                                   \
     GTEST_SKIP() << "no test PostgreSQL (CNM_TEST_POSTGRES) is set"
 
 } // namespace cnm::test

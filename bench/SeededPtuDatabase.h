@@ -1,0 +1,33 @@
+#pragma once
+
+#include "server/Database.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace cnm::bench {
+
+// The PTU records of a large company: a temporary SQLite database with the schema, 50,000
+// synthetic NM_RUVEL rows and an administrator, built on first use and kept for the whole run.
+class SeededPtuDatabase {
+public:
+    static constexpr int recordCount = 50000;
+    static inline const QString administrator = QStringLiteral("BENCH");
+    static inline const QString password = QStringLiteral("bench-password");
+
+    static SeededPtuDatabase& instance();
+
+    server::Database& database() { return *database_; }
+    const server::DatabaseUrl& url() const { return url_; }
+    QString folder() const { return folder_.path(); }
+
+private:
+    SeededPtuDatabase();
+
+    QTemporaryDir folder_;
+    server::DatabaseUrl url_;
+    std::unique_ptr<server::Database> database_;
+};
+
+} // namespace cnm::bench

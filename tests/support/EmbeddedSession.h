@@ -1,0 +1,29 @@
+#pragma once
+
+#include "remote/SDCOMConnection.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace cnm::test {
+
+// A logged-in connection to the in-process server on a fresh demo database of its own (a
+// temporary base folder), as the module gets it.
+class EmbeddedSession {
+public:
+    // Logs in as the demo administrator unless another user is named.
+    explicit EmbeddedSession(const QString& user = {}, const QString& password = {});
+    ~EmbeddedSession();
+
+    SDCOMConnection& connection() { return *connection_; }
+    QString baseFolder() const { return home_.path(); }
+    // Element 12 of the login reply.
+    int processId() const { return processId_; }
+
+private:
+    QTemporaryDir home_;
+    std::unique_ptr<SDCOMConnection> connection_;
+    int processId_ = 0;
+};
+
+} // namespace cnm::test
