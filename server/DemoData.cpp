@@ -275,16 +275,18 @@ struct Liquidation {
 };
 
 // Fiscal year 2023 is closed, 2024 open: each type has a closed and an open liquidation. The
-// difference ("D") distributes what the re-liquidation ("R") added to the normal one.
+// difference ("D") distributes what the re-liquidation ("R") added to the normal one; it belongs
+// to that re-liquidation: same sequence, and the re-liquidation's parameters are its own (the
+// records of a difference are checked against the open "R" liquidation of their sequence).
 const QList<Liquidation>& liquidations() {
     static const QList<Liquidation> list{
         {2023, u"N", 1, true, 1.0, QDateTime(QDate(2024, 4, 15), QTime(9, 0)), QDate(2024, 4, 30)},
         {2023, u"R", 2, true, 1.04, QDateTime(QDate(2024, 7, 15), QTime(9, 0)), QDate(2024, 7, 31)},
-        {2023, u"D", 3, true, 0.04, QDateTime(QDate(2024, 10, 15), QTime(9, 0)),
+        {2023, u"D", 2, true, 0.04, QDateTime(QDate(2024, 10, 15), QTime(9, 0)),
          QDate(2024, 10, 31)},
         {2024, u"N", 1, false, 1.0, QDateTime(QDate(2025, 3, 14), QTime(10, 0)), QDate()},
         {2024, u"R", 2, false, 1.02, QDateTime(QDate(2025, 3, 21), QTime(10, 0)), QDate()},
-        {2024, u"D", 3, false, 0.02, QDateTime(QDate(2025, 3, 28), QTime(10, 0)), QDate()},
+        {2024, u"D", 2, false, 0.02, QDateTime(QDate(2025, 3, 28), QTime(10, 0)), QDate()},
     };
     return list;
 }
@@ -606,6 +608,8 @@ void addLiquidation(DemoTables& out, const CompanyProfile& company, const Liquid
                          text(liquidation.type), liquidation.sequence,
                          liquidation.closed ? QStringLiteral("S") : QStringLiteral("N")});
     }
+    if (text(liquidation.type) == QStringLiteral("D"))
+        return;
     out.parameters.add({company.code, liquidation.year, text(liquidation.type),
                         liquidation.sequence, netIncome, totalDays, totalSalaries,
                         company.percentage, distributed, staff.front().code,

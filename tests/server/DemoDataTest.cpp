@@ -264,7 +264,7 @@ protected:
 
 TEST_P(DemoLiquidationsTest, EveryActiveContractHasARecordInEachLiquidation) {
     const QList<Parameters> liquidations = parameters();
-    ASSERT_EQ(liquidations.size(), 12); // two companies, two years, three types
+    ASSERT_EQ(liquidations.size(), 8); // two companies, two years, "N" and "R"
     int recordTotal = 0;
     for (const Parameters& liquidation : liquidations) {
         QSet<QString> active;
@@ -283,6 +283,16 @@ TEST_P(DemoLiquidationsTest, EveryActiveContractHasARecordInEachLiquidation) {
         EXPECT_EQ(recorded, active)
             << liquidation.company << " " << liquidation.year << " " << text(liquidation.type);
         recordTotal += int(found.size());
+        // A difference belongs to its re-liquidation: the same contracts, sequence and state.
+        if (liquidation.type == u"R") {
+            Parameters difference = liquidation;
+            difference.type = QStringLiteral("D");
+            const QList<QSqlRecord> differences = records(difference);
+            EXPECT_EQ(differences.size(), found.size());
+            for (const QSqlRecord& row : differences)
+                EXPECT_EQ(row.value(8).toString(), liquidation.closed);
+            recordTotal += int(differences.size());
+        }
     }
     EXPECT_EQ(count(QStringLiteral("NM_RUVEL")), recordTotal);
 }
@@ -344,7 +354,7 @@ TEST_P(DemoLiquidationsTest, EachTypeHasClosedAndOpenLiquidationsWithItsSequence
         EXPECT_FALSE(sequences.contains(key)) << text(key);
         sequences.insert(key);
     }
-    ASSERT_EQ(states.size(), 6);
+    ASSERT_EQ(states.size(), 4);
     for (auto it = states.cbegin(); it != states.cend(); ++it)
         EXPECT_EQ(it.value(), (QSet<QString>{QStringLiteral("S"), QStringLiteral("N")}))
             << text(it.key());

@@ -271,8 +271,9 @@ TEST_P(ServerSessionTest, RelatedProgramPathsAndOtherMethods) {
 
 TEST_P(ServerSessionTest, TheSeededDatabaseServesTheLiquidationRules) {
     auto clerk = loggedIn(DemoClerkCode, DemoClerkPassword);
-    // The open liquidation check of a record: every type has an open liquidation somewhere.
-    for (const QString& type : {QStringLiteral("N"), QStringLiteral("R"), QStringLiteral("D")}) {
+    // The open liquidation check of a record: "N" records look for their own type, "R" and
+    // "D" records for the re-liquidation of their sequence.
+    for (const QString& type : {QStringLiteral("N"), QStringLiteral("R")}) {
         QList<ProviderParam> params{
             {QStringLiteral("PST_TIP_LIQU"), FieldType::String, type},
             {QStringLiteral("PST_PRO_CERR"), FieldType::String, QStringLiteral("N")}};
