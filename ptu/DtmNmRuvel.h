@@ -1,13 +1,86 @@
 #pragma once
 
+#include "remote/SClientDataSet.h"
+
+#include <QHash>
 #include <QObject>
+#include <QString>
 
 namespace cnm {
 
-// The PTU data module: the datasets and rules of the PTU records.
+class TfrmFormaMaestro;
+class ClientDataSet;
+
+// The PTU data module: the PTU records (QryNmRuvel) with their rules and display fields, the
+// parameters of the record's liquidation (QryNmPaptu) and the small look-up datasets.
 class TDtmNmRuvel : public QObject {
 public:
     explicit TDtmNmRuvel(QObject* owner = nullptr);
+
+    SClientDataSet QryNmRuvel;
+    SClientDataSet QryNmPaptu;
+    SClientDataSet QryGnEmpre;
+    SClientDataSet QryNmRuvelC;
+    SClientDataSet QryGnTerce;
+    SClientDataSet QryBiCargo;
+    SClientDataSet QryBiCargo2;
+    SClientDataSet QryGnMoned;
+    SClientDataSet QryGnDivip;
+    SClientDataSet QryNmVarig;
+    SClientDataSet QryNmContr;
+
+    // Every dataset reads through the form's connection; the rules use its scratch dataset,
+    // user and engine.
+    void bindForm(TfrmFormaMaestro& form);
+
+    // Fills the report's signature table with the image of the liquidation's signer, fetched
+    // from the server into the local application-data folder.
+    void LeerImagen(ClientDataSet& signatureTable);
+
+    // The local copy of a server file: its name part only, under the module's folder.
+    static QString localSignaturePath(const QString& serverPath);
+
+private:
+    struct Employee {
+        QString names;
+        QString surnames;
+        QString documentType;
+        QString relation;
+    };
+    struct ThirdParty {
+        QString names;
+        QString surnames;
+    };
+
+    void declareRecordFields();
+    void declareParameterFields();
+    void declareLookups();
+
+    void QryNmRuvelNewRecord(DataSet& dataSet);
+    void QryNmRuvelAfterEdit(DataSet& dataSet);
+    void QryNmRuvelBeforePost(DataSet& dataSet);
+    void QryNmRuvelBeforeDelete(DataSet& dataSet);
+    void QryNmRuvelAfterScroll(DataSet& dataSet);
+    void QryNmRuvelCalcFields(DataSet& dataSet);
+    void QryNmPaptuCalcFields(DataSet& dataSet);
+    void QryNmRuvelCOD_EMPLChange(Field& field);
+
+    // The open liquidation of the record's type ("R" for a difference) and sequence.
+    bool openLiquidationExists(DataSet& record);
+    const Employee& employee(const Variant& company, const Variant& code);
+    QString cityOfResidence(const Variant& code);
+    QString position(const Variant& code, const Variant& contract);
+    const ThirdParty& thirdParty(const Variant& code);
+    void forgetLookups();
+    TfrmFormaMaestro& form() const;
+    ClientDataSet& scratch() const;
+
+    TfrmFormaMaestro* form_ = nullptr;
+    // Display values by key, for the life of one open of the records.
+    QHash<QString, Employee> employees_;
+    QHash<QString, QString> cities_;
+    QHash<QString, QString> positions_;
+    QHash<QString, ThirdParty> thirdParties_;
 };
 
 // The module's data module, set by the entry export.

@@ -1,5 +1,7 @@
 #include "ptu/FrmNmRuvel.h"
 
+#include "ptu/DtmNmRuvel.h"
+
 namespace cnm {
 
 TFrmNmRuvel* FrmNmRuvel = nullptr;
@@ -8,6 +10,9 @@ TFrmNmRuvel::TFrmNmRuvel(QWidget* parent) : TfrmFormaMaestro(parent) {
     setObjectName(QStringLiteral("FrmNmRuvel"));
     setWindowTitle(QStringLiteral("NM : GESTION Y ADMON. DE REC. HUMANOS - Nómina - "
                                   "Participación de los trabajadores en las utilidades."));
+    // The data module, made first, reads through this form's connection.
+    if (DtmNmRuvel)
+        DtmNmRuvel->bindForm(*this);
 }
 
 } // namespace cnm

@@ -2,8 +2,12 @@
 
 namespace cnm {
 
-TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : QWidget(parent) {
+TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : TFrmCliAncestro(parent) {
     setObjectName(QStringLiteral("frmFormaMaestro"));
+    DCOMCnction.setObjectName(QStringLiteral("DCOMCnction"));
+    CdsTemporal.setName(QStringLiteral("CdsTemporal"));
+    CdsTemporal.setRemoteServer(&DCOMCnction);
+    CdsTemporal.setProviderName(QStringLiteral("DtsPTemporal"));
 }
 
 void TfrmFormaMaestro::CambiarTamano(int Alto, int Ancho) {

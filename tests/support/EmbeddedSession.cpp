@@ -11,7 +11,27 @@
 
 namespace cnm::test {
 
-EmbeddedSession::EmbeddedSession(const QString& user, const QString& password) {
+namespace {
+
+// Connects as the module does and logs in; element 12 of the reply is the process identifier.
+int connectAndLogIn(SDCOMConnection& connection, const QString& user, const QString& password) {
+    SetupServerConnection(connection, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
+    Variant login = VarArrayOf({QString(), user, password, QStringLiteral("C"), 1,
+                                QStringLiteral("ZNmRuvel"), QStringLiteral("127.0.0.1"),
+                                QStringLiteral("DCOM")});
+    Variant reply;
+    QString error;
+    if (connection.appServer().ProgramLogin(login, reply, error) != 2)
+        throw Exception(QStringLiteral("demo login failed: ") + error);
+    return reply[12].toInt();
+}
+
+} // namespace
+
+EmbeddedSession::EmbeddedSession(const QString& user, const QString& password)
+    : user_(user.isEmpty() ? QStringView(server::DemoAdministratorCode).toString() : user),
+      password_(user.isEmpty() ? QStringView(server::DemoAdministratorPassword).toString()
+                               : password) {
     qputenv("CNM_PWHASH_FAST", "1");
     qputenv("ZUVERA_HOME", home_.path().toUtf8());
     qunsetenv("CNMRUVEL_DATABASE");
@@ -19,17 +39,11 @@ EmbeddedSession::EmbeddedSession(const QString& user, const QString& password) {
     server::registerEmbeddedServer(ModuleServerIdentity());
     connection_ = std::make_unique<SDCOMConnection>();
     connection_->setObjectName(QStringLiteral("DCOMCnction"));
-    SetupServerConnection(*connection_, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
-    Variant login = VarArrayOf(
-        {QString(), user.isEmpty() ? QStringView(server::DemoAdministratorCode).toString() : user,
-         user.isEmpty() ? QStringView(server::DemoAdministratorPassword).toString() : password,
-         QStringLiteral("C"), 1, QStringLiteral("ZNmRuvel"), QStringLiteral("127.0.0.1"),
-         QStringLiteral("DCOM")});
-    Variant reply;
-    QString error;
-    if (connection_->appServer().ProgramLogin(login, reply, error) != 2)
-        throw Exception(QStringLiteral("demo login failed: ") + error);
-    processId_ = reply[12].toInt();
+    processId_ = connectAndLogIn(*connection_, user_, password_);
+}
+
+void EmbeddedSession::logIn(SDCOMConnection& other) const {
+    connectAndLogIn(other, user_, password_);
 }
 
 EmbeddedSession::~EmbeddedSession() {

@@ -16,12 +16,16 @@ public:
     ~EmbeddedSession();
 
     SDCOMConnection& connection() { return *connection_; }
+    // Sets up another connection of the module (a form's) and logs it in as this session's user.
+    void logIn(SDCOMConnection& other) const;
     QString baseFolder() const { return home_.path(); }
     // Element 12 of the login reply.
     int processId() const { return processId_; }
 
 private:
     QTemporaryDir home_;
+    QString user_;
+    QString password_;
     std::unique_ptr<SDCOMConnection> connection_;
     int processId_ = 0;
 };
