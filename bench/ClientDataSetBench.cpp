@@ -2,60 +2,18 @@
 // in-process server and scrolled from first to last, against a plain Qt SQL read of the same
 // rows (GetRecordsBench); and one edited record posted, its apply to the server included.
 
+#include "bench/BenchConnection.h"
 #include "bench/SeededPtuDatabase.h"
-#include "remote/ClassRegistry.h"
 #include "remote/SClientDataSet.h"
-#include "remote/SDCOMConnection.h"
-#include "server/ServerCore.h"
-#include "server/ServerSession.h"
 
 #include <benchmark/benchmark.h>
-#include <memory>
-#include <stdexcept>
-
 namespace {
 
 using cnm::bench::SeededPtuDatabase;
 
-const QString benchClass = QStringLiteral("{0BE7C0DE-0000-4000-8000-00000000BE7C}");
-
-// A logged-in connection to an in-process server on the seeded database.
-class BenchConnection {
-public:
-    static BenchConnection& instance() {
-        static BenchConnection connection;
-        return connection;
-    }
-    cnm::SDCOMConnection& connection() { return connection_; }
-
-private:
-    BenchConnection() {
-        SeededPtuDatabase& seeded = SeededPtuDatabase::instance();
-        cnm::server::ServerSettings settings;
-        settings.database = seeded.url();
-        settings.fileFolder = seeded.folder();
-        auto core = std::make_shared<cnm::server::ServerCore>(settings);
-        cnm::ClassRegistry::instance().registerClass(
-            cnm::Guid::fromString(benchClass), QStringLiteral("Bench.Server"),
-            [core] { return std::make_unique<cnm::server::ServerSession>(core); });
-        connection_.setServerGUID(benchClass);
-        connection_.setConnected(true);
-        cnm::Variant login = cnm::VarArrayOf({QString(), SeededPtuDatabase::administrator,
-                                              SeededPtuDatabase::password, QStringLiteral("C"), 1,
-                                              QStringLiteral("ZNmRuvel"),
-                                              QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")});
-        cnm::Variant reply;
-        QString error;
-        if (connection_.appServer().ProgramLogin(login, reply, error) != 2)
-            throw std::runtime_error(error.toStdString());
-    }
-
-    cnm::SDCOMConnection connection_;
-};
-
 void prepare(cnm::SClientDataSet& dataSet) {
     dataSet.setName(QStringLiteral("QryNmRuvel"));
-    dataSet.setRemoteServer(&BenchConnection::instance().connection());
+    dataSet.setRemoteServer(&cnm::bench::connection());
     dataSet.setProviderName(QStringLiteral("DtsPNmRuvel"));
 }
 

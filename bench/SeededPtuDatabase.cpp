@@ -68,6 +68,39 @@ SeededPtuDatabase::SeededPtuDatabase() {
             insert.addBindValue(value);
         require(insert.exec(), insert);
     }
+    // Who the records belong to, so that their display fields have something to find.
+    for (const QString& statement :
+         {QStringLiteral("INSERT INTO GN_DIVIP (COD_PAIS, COD_DPTO, COD_MPIO, COD_LOCA, NOM_MPIO) "
+                         "VALUES (6, 15, 1, 1, 'Lima')"),
+          QStringLiteral(
+              "INSERT INTO BI_CARGO (COD_EMPR, COD_CARG, NOM_CARG) VALUES (1, 'C1', 'Analista')"),
+          QStringLiteral("INSERT INTO BI_CARGO (COD_EMPR, COD_CARG, NOM_CARG) VALUES (2, 'C1', "
+                         "'Analista')")}) {
+        QSqlQuery query(db);
+        require(query.exec(statement), query);
+    }
+    QSqlQuery employee(db);
+    require(employee.prepare(QStringLiteral(
+                "INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL, TIP_DOCU, PAI_RESI, "
+                "DPT_RESI, MPI_RESI, LOC_RESI) VALUES (?, ?, ?, ?, ?, 6, 15, 1, 1)")),
+            employee);
+    QSqlQuery contract(db);
+    require(contract.prepare(QStringLiteral(
+                "INSERT INTO NM_CONTR (COD_EMPR, COD_EMPL, NRO_CONT, COD_CARG, IND_ACTI) "
+                "VALUES (?, ?, ?, 'C1', 'A')")),
+            contract);
+    for (int i = 0; i < recordCount; ++i) {
+        for (const QVariant& value : {QVariant(1 + i % 2), QVariant(100000.0 + i),
+                                      QVariant(QStringLiteral("Nombre %1").arg(i)),
+                                      QVariant(QStringLiteral("Apellido %1").arg(i)),
+                                      QVariant(i % 3 ? QStringLiteral("C") : QStringLiteral("E"))})
+            employee.addBindValue(value);
+        require(employee.exec(), employee);
+        for (const QVariant& value :
+             {QVariant(1 + i % 2), QVariant(100000.0 + i), QVariant(QStringLiteral("C-%1").arg(i))})
+            contract.addBindValue(value);
+        require(contract.exec(), contract);
+    }
     for (int company : {1, 2}) {
         QSqlQuery insertCompany(db);
         require(insertCompany.prepare(

@@ -3,7 +3,6 @@
 #include "server/Database.h"
 
 #include <QTemporaryDir>
-
 #include <memory>
 
 namespace cnm::bench {

@@ -1,0 +1,53 @@
+#include "bench/BenchConnection.h"
+
+#include "bench/SeededPtuDatabase.h"
+#include "remote/ClassRegistry.h"
+#include "server/ServerCore.h"
+#include "server/ServerSession.h"
+
+#include <mutex>
+#include <stdexcept>
+
+namespace cnm::bench {
+namespace {
+
+const QString benchClass = QStringLiteral("{0BE7C0DE-0000-4000-8000-00000000BE7C}");
+
+void registerServer() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        SeededPtuDatabase& seeded = SeededPtuDatabase::instance();
+        server::ServerSettings settings;
+        settings.database = seeded.url();
+        settings.fileFolder = seeded.folder();
+        auto core = std::make_shared<server::ServerCore>(settings);
+        ClassRegistry::instance().registerClass(
+            Guid::fromString(benchClass), QStringLiteral("Bench.Server"),
+            [core] { return std::make_unique<server::ServerSession>(core); });
+    });
+}
+
+} // namespace
+
+void logIn(SDCOMConnection& other) {
+    registerServer();
+    other.setServerGUID(benchClass);
+    other.setConnected(true);
+    Variant login =
+        VarArrayOf({QString(), SeededPtuDatabase::administrator, SeededPtuDatabase::password,
+                    QStringLiteral("C"), 1, QStringLiteral("ZNmRuvel"), QStringLiteral("127.0.0.1"),
+                    QStringLiteral("DCOM")});
+    Variant reply;
+    QString error;
+    if (other.appServer().ProgramLogin(login, reply, error) != 2)
+        throw std::runtime_error(error.toStdString());
+}
+
+SDCOMConnection& connection() {
+    static SDCOMConnection shared;
+    if (!shared.Connected())
+        logIn(shared);
+    return shared;
+}
+
+} // namespace cnm::bench

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "remote/SDCOMConnection.h"
+
+namespace cnm::bench {
+
+// A logged-in connection to an in-process server on the seeded PTU database.
+SDCOMConnection& connection();
+// Points another connection at the same server and logs it in.
+void logIn(SDCOMConnection& other);
+
+} // namespace cnm::bench
