@@ -1,12 +1,14 @@
 #pragma once
 
+#include "platform/SqlValues.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <memory>
 
 namespace cnm::server {
 
-enum class Engine { SQLite, PostgreSQL };
+using Engine = SqlEngine;
 
 // Where the server's data lives: "sqlite:FILE" or "postgresql://user:password@host:port/db"
 // (user, password and port optional; the password may also come from PGPASSWORD).

@@ -1,9 +1,9 @@
 #include "server/ProviderEngine.h"
 
 #include "platform/Exceptions.h"
+#include "platform/SqlValues.h"
 #include "server/ProviderCatalog.h"
 #include "server/SqlGuard.h"
-#include "server/ValueConversion.h"
 
 #include <QSqlError>
 #include <QSqlField>

@@ -1,4 +1,4 @@
-#include "server/ValueConversion.h"
+#include "platform/SqlValues.h"
 
 #include "platform/Exceptions.h"
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <optional>
 
-namespace cnm::server {
+namespace cnm {
 namespace {
 
 // Reads `count` digits at `pos`; -1 when one of them is not a digit.
@@ -295,7 +295,7 @@ FieldType fieldTypeOf(const Variant& value) {
     }
 }
 
-QVariant toSqlValue(const Variant& value, FieldType type, Engine engine) {
+QVariant toSqlValue(const Variant& value, FieldType type, SqlEngine engine) {
     if (type == FieldType::Unknown)
         type = fieldTypeOf(value);
     if (value.isEmptyOrNull())
@@ -312,7 +312,7 @@ QVariant toSqlValue(const Variant& value, FieldType type, Engine engine) {
         return QVariant::fromValue<qlonglong>(value.toInt64());
     case FieldType::Boolean:
         // SQLite has no Boolean type: 1 and 0, as its own expressions give.
-        return engine == Engine::SQLite ? QVariant(value.toBool() ? 1 : 0)
+        return engine == SqlEngine::SQLite ? QVariant(value.toBool() ? 1 : 0)
                                         : QVariant(value.toBool());
     case FieldType::Float:
     case FieldType::BCD:
@@ -333,4 +333,4 @@ QVariant toSqlValue(const Variant& value, FieldType type, Engine engine) {
     }
 }
 
-} // namespace cnm::server
+} // namespace cnm

@@ -2,12 +2,14 @@
 
 #include "platform/FieldType.h"
 #include "platform/Variant.h"
-#include "server/Database.h"
 
 #include <QMetaType>
 #include <QVariant>
 
-namespace cnm::server {
+namespace cnm {
+
+// The database engines the suite runs on.
+enum class SqlEngine { SQLite, PostgreSQL };
 
 // Values between the clients' variants and Qt SQL, so that both engines give the same values:
 // SQLite keeps dates as text and small integers as plain integers, PostgreSQL returns
@@ -30,6 +32,6 @@ FieldType fieldTypeOf(const Variant& value);
 // variant's own type. Dates and date-times are bound as the text the catalogue stores on
 // SQLite, which PostgreSQL reads as local time without any time zone shift. Empty and Null
 // bind NULL. Raises EVariantError when the value does not convert to the type.
-QVariant toSqlValue(const Variant& value, FieldType type, Engine engine);
+QVariant toSqlValue(const Variant& value, FieldType type, SqlEngine engine);
 
-} // namespace cnm::server
+} // namespace cnm
