@@ -39,9 +39,13 @@ struct FieldSpec {
     bool required;
     bool key;
     bool visible;
+    FieldKind kind = FieldKind::Data;
 };
 
-// The PTU record as the form shows it; labels and formats are the suite's.
+constexpr FieldKind calculated = FieldKind::Calculated;
+
+// The PTU record as the form shows it, then its display fields; labels and formats are the
+// suite's.
 const FieldSpec recordFields[] = {
     {"ACT_USUA", FieldType::FixedChar, 8, "", "", false, false, true},
     {"ACT_ESTA", FieldType::FixedChar, 1, "", "", false, false, true},
@@ -63,30 +67,22 @@ const FieldSpec recordFields[] = {
     {"TIP_LIQU", FieldType::String, 1, "Tipo Liquidación", "", true, false, true},
     {"SEC_LIQU", FieldType::Integer, 0, "Secuencial Liquidación", "", true, false, true},
     {"EST_LIQU", FieldType::String, 1, "Estado Liquidación", "", true, false, true},
-};
-
-struct CalculatedSpec {
-    const char* name;
-    FieldType type;
-    int size;
-    const char* label;
-    const char* format;
-    bool visible;
-};
-
-const CalculatedSpec recordDisplayFields[] = {
-    {"DtfTotalPtu", FieldType::Float, 0, "Total PTU", "#,##0.00000000", true},
-    {"DtfNomEmpleado", FieldType::String, 70, "Nombres", "", true},
-    {"DtfApeEmpleado", FieldType::String, 40, "Apellidos", "", true},
-    {"DtfRelEmpl", FieldType::String, 20, "", "", true},
-    {"dtfNmbEmpresa", FieldType::String, 20, "Empresa", "", true},
-    {"DtfNmbCargo", FieldType::String, 40, "Cargo", "", false},
-    {"DtfNmbMpiResi", FieldType::String, 30, "Ciudad Residencia", "", true},
-    {"DtfNmbTipDocu", FieldType::String, 20, "Tipo de Documento", "", true},
+    {"DtfTotalPtu", FieldType::Float, 0, "Total PTU", "#,##0.00000000", false, false, true,
+     calculated},
+    {"DtfNomEmpleado", FieldType::String, 70, "Nombres", "", false, false, true, calculated},
+    {"DtfApeEmpleado", FieldType::String, 40, "Apellidos", "", false, false, true, calculated},
+    {"DtfRelEmpl", FieldType::String, 20, "", "", false, false, true, calculated},
+    {"dtfNmbEmpresa", FieldType::String, 20, "Empresa", "", false, false, true, calculated},
+    {"DtfNmbCargo", FieldType::String, 40, "Cargo", "", false, false, false, calculated},
+    {"DtfNmbMpiResi", FieldType::String, 30, "Ciudad Residencia", "", false, false, true,
+     calculated},
+    {"DtfNmbTipDocu", FieldType::String, 20, "Tipo de Documento", "", false, false, true,
+     calculated},
 };
 
 void declare(DataSet& dataSet, const FieldSpec& spec) {
-    Field& field = dataSet.addField(QString::fromLatin1(spec.name), spec.type, spec.size);
+    Field& field =
+        dataSet.addField(QString::fromLatin1(spec.name), spec.type, spec.size, spec.kind);
     if (*spec.label)
         field.setDisplayLabel(QString::fromUtf8(spec.label));
     field.setDisplayFormat(QString::fromLatin1(spec.format));
@@ -94,15 +90,6 @@ void declare(DataSet& dataSet, const FieldSpec& spec) {
     field.setVisible(spec.visible);
     if (spec.key)
         field.setProviderFlags(field.ProviderFlags() | ProviderFlag::InKey);
-}
-
-void declare(DataSet& dataSet, const CalculatedSpec& spec) {
-    Field& field = dataSet.addField(QString::fromLatin1(spec.name), spec.type, spec.size,
-                                    FieldKind::Calculated);
-    if (*spec.label)
-        field.setDisplayLabel(QString::fromUtf8(spec.label));
-    field.setDisplayFormat(QString::fromLatin1(spec.format));
-    field.setVisible(spec.visible);
 }
 
 QString keyOf(std::initializer_list<Variant> values) {
@@ -140,8 +127,6 @@ void TDtmNmRuvel::declareRecordFields() {
     QryNmRuvel.setSMainTable(QStringLiteral("NM_RUVEL"));
     QryNmRuvel.setFilter(QStringLiteral("ANO_PROC > 0")); // kept, not switched on
     for (const FieldSpec& spec : recordFields)
-        declare(QryNmRuvel, spec);
-    for (const CalculatedSpec& spec : recordDisplayFields)
         declare(QryNmRuvel, spec);
 
     QryNmRuvel.OnNewRecord = [this](DataSet& d) { QryNmRuvelNewRecord(d); };
@@ -230,7 +215,9 @@ TfrmFormaMaestro& TDtmNmRuvel::form() const {
     return *form_;
 }
 
-ClientDataSet& TDtmNmRuvel::scratch() const { return form().CdsTemporal; }
+ClientDataSet& TDtmNmRuvel::scratch() const {
+    return form().CdsTemporal;
+}
 
 void TDtmNmRuvel::QryNmRuvelNewRecord(DataSet& dataSet) {
     dataSet.FieldByName(QStringLiteral("COD_EMPR")).setAsInteger(SessionCompany());
