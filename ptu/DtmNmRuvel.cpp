@@ -80,15 +80,15 @@ const FieldSpec recordFields[] = {
      calculated},
 };
 
-void declare(DataSet& dataSet, const FieldSpec& spec) {
+void declare(DataSet& dataSet, const FieldSpec& entry) {
     Field& field =
-        dataSet.addField(QString::fromLatin1(spec.name), spec.type, spec.size, spec.kind);
-    if (*spec.label)
-        field.setDisplayLabel(QString::fromUtf8(spec.label));
-    field.setDisplayFormat(QString::fromLatin1(spec.format));
-    field.setRequired(spec.required);
-    field.setVisible(spec.visible);
-    if (spec.key)
+        dataSet.addField(QString::fromLatin1(entry.name), entry.type, entry.size, entry.kind);
+    if (*entry.label)
+        field.setDisplayLabel(QString::fromUtf8(entry.label));
+    field.setDisplayFormat(QString::fromLatin1(entry.format));
+    field.setRequired(entry.required);
+    field.setVisible(entry.visible);
+    if (entry.key)
         field.setProviderFlags(field.ProviderFlags() | ProviderFlag::InKey);
 }
 
@@ -126,8 +126,8 @@ void TDtmNmRuvel::declareRecordFields() {
     QryNmRuvel.setCommandText(QStringLiteral("SELECT *\r\nFROM NM_RUVEL"));
     QryNmRuvel.setSMainTable(QStringLiteral("NM_RUVEL"));
     QryNmRuvel.setFilter(QStringLiteral("ANO_PROC > 0")); // kept, not switched on
-    for (const FieldSpec& spec : recordFields)
-        declare(QryNmRuvel, spec);
+    for (const FieldSpec& entry : recordFields)
+        declare(QryNmRuvel, entry);
 
     QryNmRuvel.OnNewRecord = [this](DataSet& d) { QryNmRuvelNewRecord(d); };
     QryNmRuvel.AfterEdit = [this](DataSet& d) { QryNmRuvelAfterEdit(d); };
