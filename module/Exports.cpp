@@ -6,6 +6,7 @@
 #include "platform/FormatSettings.h"
 #include "ptu/DtmNmRuvel.h"
 #include "ptu/FrmNmRuvel.h"
+#include "remote/NetworkTransport.h"
 #include "server/EmbeddedServer.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ quintptr enter(const SessionArguments& arguments) {
     StoreSession(arguments);
     // A connection with no computer name reaches the server inside this process.
     server::registerEmbeddedServer(ModuleServerIdentity());
+    installNetworkTransport();
     DtmNmRuvel = new TDtmNmRuvel(QCoreApplication::instance());
     FrmNmRuvel = new TFrmNmRuvel();
     Captura = new TCaptura();

@@ -8,7 +8,6 @@
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 #include <QUrl>
 
 namespace cnm::server {
@@ -52,26 +51,47 @@ QString DatabaseUrl::displayName() const {
 }
 
 // The connections opened for one Database, by thread. A thread's connection is removed when the
-// thread finishes or when the Database goes away, whichever comes first.
+// thread ends (Qt's threads and the server's worker threads alike) or when the Database goes
+// away, whichever comes first.
 struct Database::Connections {
     QMutex mutex;
-    QHash<QThread*, QString> names;
+    QHash<quint64, QString> names; // by thread number
     QString prefix;
 
-    void remove(QThread* thread) {
+    void remove(quint64 thread) {
         QString name;
         {
             QMutexLocker lock(&mutex);
             name = names.take(thread);
         }
-        if (!name.isEmpty())
-            QSqlDatabase::removeDatabase(name);
+        if (name.isEmpty())
+            return;
+        if (QSqlDatabase::contains(name))
+            QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
     }
 };
 
 namespace {
+
 QAtomicInteger<quint64> databaseCounter;
-}
+QAtomicInteger<quint64> threadCounter;
+
+// What the calling thread opened, forgotten with the thread.
+struct ThreadConnections {
+    quint64 thread = ++threadCounter;
+    QList<std::weak_ptr<Database::Connections>> opened;
+
+    ~ThreadConnections() {
+        for (const auto& weak : opened)
+            if (auto connections = weak.lock())
+                connections->remove(thread);
+    }
+};
+
+thread_local ThreadConnections threadConnections;
+
+} // namespace
 
 Database::Database(DatabaseUrl url)
     : url_(std::move(url)), connections_(std::make_shared<Connections>()) {
@@ -79,32 +99,24 @@ Database::Database(DatabaseUrl url)
 }
 
 Database::~Database() {
-    QList<QThread*> threads;
+    QList<quint64> threads;
     {
         QMutexLocker lock(&connections_->mutex);
         threads = connections_->names.keys();
     }
-    for (QThread* thread : threads) {
-        {
-            QMutexLocker lock(&connections_->mutex);
-            QString name = connections_->names.value(thread);
-            if (QSqlDatabase::contains(name))
-                QSqlDatabase::database(name, false).close();
-        }
+    for (quint64 thread : threads)
         connections_->remove(thread);
-    }
 }
 
 QSqlDatabase Database::connection() {
-    QThread* thread = QThread::currentThread();
+    const quint64 thread = threadConnections.thread;
     {
         QMutexLocker lock(&connections_->mutex);
         auto found = connections_->names.constFind(thread);
         if (found != connections_->names.constEnd())
             return QSqlDatabase::database(*found, false);
     }
-    const QString name =
-        connections_->prefix + QString::number(reinterpret_cast<quintptr>(thread), 16);
+    const QString name = connections_->prefix + QString::number(thread);
     QSqlDatabase db;
     if (url_.engine == Engine::SQLite) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -136,16 +148,7 @@ QSqlDatabase Database::connection() {
         QMutexLocker lock(&connections_->mutex);
         connections_->names.insert(thread, name);
     }
-    // Close this thread's connection when the thread ends; the weak reference keeps a finished
-    // Database from being touched.
-    std::weak_ptr<Connections> weak = connections_;
-    QObject::connect(
-        thread, &QThread::finished, thread,
-        [weak, thread] {
-            if (auto connections = weak.lock())
-                connections->remove(thread);
-        },
-        Qt::DirectConnection);
+    threadConnections.opened.append(connections_);
     return db;
 }
 

@@ -43,8 +43,9 @@ public:
     // The open connection of the calling thread; raises EDatabaseError when it cannot open.
     QSqlDatabase connection();
 
-private:
     struct Connections;
+
+private:
     DatabaseUrl url_;
     std::shared_ptr<Connections> connections_;
 };

@@ -1,17 +1,24 @@
-// cnmruvel-server: prepares a database for the application server.
+// cnmruvel-server: prepares a database for the application server and serves it.
 //   cnmruvel-server --init-db --db URL [--admin CODE] [--demo] [--files FOLDER]
+//   cnmruvel-server --listen HOST:PORT --db URL [--tls-cert FILE --tls-key FILE]
+//                   [--session-idle SECONDS] [--workers N]
 // The administrator's password comes from CNMRUVEL_ADMIN_PASSWORD or, with
 // --admin-password-stdin, from the first line of standard input; there is no built-in one.
 // With --demo the demo users come along and the administrator is optional.
+#include "module/Session.h"
 #include "platform/Exceptions.h"
 #include "server/DemoData.h"
 #include "server/EmbeddedServer.h"
 #include "server/Schema.h"
+#include "server/network/NetworkServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStringView>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
 
 namespace {
 
@@ -20,9 +27,60 @@ int fail(const QString& message) {
     return 1;
 }
 
+// How long running calls may take to finish once a stop is asked for.
+constexpr std::chrono::seconds shutdownGrace{30};
+
+sigset_t stopSignals() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    return stops;
+}
+
+int positiveOption(const QCommandLineParser& parser, const QCommandLineOption& option,
+                   int maximum) {
+    bool numeric = false;
+    const int value = parser.value(option).toInt(&numeric);
+    if (!numeric || value <= 0 || value > maximum)
+        throw cnm::Exception(QStringLiteral("--%1 takes a number from 1 to %2")
+                                 .arg(option.names().constFirst())
+                                 .arg(maximum));
+    return value;
+}
+
+QString optionOrSetting(const QCommandLineParser& parser, const QCommandLineOption& option,
+                        const char* setting) {
+    return parser.isSet(option) ? parser.value(option) : qEnvironmentVariable(setting);
+}
+
+// Serves until SIGTERM or SIGINT, then lets the running calls finish.
+int serve(std::shared_ptr<cnm::server::ServerCore> core,
+          cnm::server::network::NetworkServerOptions options) {
+    const QList<cnm::Guid> classes{
+        cnm::Guid::fromString(QStringView(cnm::ModuleClassicGUID).toString()),
+        cnm::Guid::fromString(QStringView(cnm::ModuleManagedGUID).toString())};
+    cnm::server::network::NetworkServer server(std::move(core), options, classes);
+    options.address.port = server.start();
+    std::printf("listening on %s\n", qPrintable(options.address.toString()));
+    std::fflush(stdout);
+    const sigset_t stops = stopSignals();
+    int received = 0;
+    sigwait(&stops, &received);
+    std::printf("stopping on signal %d\n", received);
+    std::fflush(stdout);
+    server.shutdown(shutdownGrace);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // The stop signals wait for sigwait; blocked before any thread starts, so every thread
+    // inherits the mask and none of them is interrupted by them.
+    const sigset_t stops = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cnmruvel-server"));
 
@@ -47,13 +105,34 @@ int main(int argc, char** argv) {
     const QCommandLineOption files(QStringLiteral("files"),
                                    QStringLiteral("Folder of the files the server serves."),
                                    QStringLiteral("folder"));
-    parser.addOptions({db, initDb, admin, passwordStdin, demo, files});
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Serve the network on HOST:PORT (port 0: any free port)."),
+        QStringLiteral("address"));
+    const QCommandLineOption tlsCert(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("TLS certificate chain, PEM (default: setting CNMRUVEL_TLS_CERT)."),
+        QStringLiteral("file"));
+    const QCommandLineOption tlsKey(
+        QStringLiteral("tls-key"),
+        QStringLiteral("TLS private key, PEM (default: setting CNMRUVEL_TLS_KEY)."),
+        QStringLiteral("file"));
+    const QCommandLineOption sessionIdle(
+        QStringLiteral("session-idle"),
+        QStringLiteral("Seconds after which an unused session is closed (default 1800)."),
+        QStringLiteral("seconds"), QStringLiteral("1800"));
+    const QCommandLineOption workers(
+        QStringLiteral("workers"),
+        QStringLiteral("Calls served at once (default two per core, at most 64)."),
+        QStringLiteral("count"), QString::number(cnm::server::network::defaultWorkerCount()));
+    parser.addOptions({db, initDb, admin, passwordStdin, demo, files, listen, tlsCert, tlsKey,
+                       sessionIdle, workers});
     parser.process(application);
 
     if (!parser.isSet(db))
         return fail(QStringLiteral("--db is required"));
-    if (!parser.isSet(initDb) && !parser.isSet(demo))
-        return fail(QStringLiteral("nothing to do: give --init-db and/or --demo"));
+    if (!parser.isSet(initDb) && !parser.isSet(demo) && !parser.isSet(listen))
+        return fail(QStringLiteral("nothing to do: give --init-db, --demo and/or --listen"));
     try {
         cnm::server::ServerSettings settings = cnm::server::embeddedServerSettings();
         settings.database = cnm::server::DatabaseUrl::parse(parser.value(db));
@@ -75,6 +154,16 @@ int main(int argc, char** argv) {
                 return fail(QStringLiteral("the administrator's password comes from "
                                            "CNMRUVEL_ADMIN_PASSWORD or --admin-password-stdin"));
             std::printf("schema ready on %s\n", qPrintable(settings.database.displayName()));
+        }
+        if (parser.isSet(listen)) {
+            cnm::server::network::NetworkServerOptions options;
+            options.address = cnm::server::network::ListenAddress::parse(parser.value(listen));
+            options.tlsCertificateFile = optionOrSetting(parser, tlsCert, "CNMRUVEL_TLS_CERT");
+            options.tlsKeyFile = optionOrSetting(parser, tlsKey, "CNMRUVEL_TLS_KEY");
+            options.sessionIdle =
+                std::chrono::seconds(positiveOption(parser, sessionIdle, 7 * 24 * 3600));
+            options.workers = positiveOption(parser, workers, cnm::server::network::maxWorkers);
+            return serve(std::move(core), std::move(options));
         }
     } catch (const cnm::Exception& error) {
         return fail(error.message());

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "proto/appserver.grpc.pb.h"
+#include "remote/Guid.h"
+#include "server/network/SessionTable.h"
+
+#include <QList>
+#include <QThreadPool>
+
+namespace cnm::server::network {
+
+// The gRPC service: finds the session of each call by its "cnm-session" metadata and turns
+// every failure into a status, so that no exception leaves a handler. The sessions' work runs
+// on a fixed pool of Qt threads, each keeping its own database connection for the server's
+// life; gRPC's threads come and go and would leave a connection behind each time.
+class AppServerService final : public cnmruvel::wire::AppServerService::Service {
+public:
+    AppServerService(SessionTable& sessions, QList<Guid> servedClasses, int workers);
+    ~AppServerService() override;
+
+    grpc::Status OpenSession(grpc::ServerContext* context,
+                             const cnmruvel::wire::OpenSessionRequest* request,
+                             cnmruvel::wire::OpenSessionReply* reply) override;
+    grpc::Status CloseSession(grpc::ServerContext* context,
+                              const cnmruvel::wire::CloseSessionRequest* request,
+                              cnmruvel::wire::CloseSessionReply* reply) override;
+    grpc::Status Call(grpc::ServerContext* context, const cnmruvel::wire::CallRequest* request,
+                      cnmruvel::wire::CallReply* reply) override;
+    grpc::Status GetRecords(grpc::ServerContext* context,
+                            const cnmruvel::wire::GetRecordsRequest* request,
+                            cnmruvel::wire::GetRecordsReply* reply) override;
+    grpc::Status ApplyUpdates(grpc::ServerContext* context,
+                              const cnmruvel::wire::ApplyUpdatesRequest* request,
+                              cnmruvel::wire::ApplyUpdatesReply* reply) override;
+
+private:
+    // Runs `work` on a worker with the session of the call's token, one call of a session at
+    // a time.
+    template <typename Work> grpc::Status inSession(grpc::ServerContext* context, Work&& work);
+    template <typename Work> grpc::Status leased(grpc::ServerContext* context, Work& work);
+    // Runs `work` on a worker and waits for its status.
+    template <typename Work> grpc::Status onWorker(Work&& work);
+
+    SessionTable& sessions_;
+    QList<Guid> servedClasses_;
+    QThreadPool workers_;
+};
+
+} // namespace cnm::server::network

@@ -1,0 +1,92 @@
+#include "server/network/NetworkServer.h"
+
+#include "platform/Exceptions.h"
+#include "server/ServerLog.h"
+#include "server/network/AppServerService.h"
+#include "server/network/SessionTable.h"
+
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+#include <grpcpp/resource_quota.h>
+#include <grpcpp/security/server_credentials.h>
+#include <grpcpp/server.h>
+#include <grpcpp/server_builder.h>
+
+namespace cnm::server::network {
+namespace {
+
+std::string readPem(const QString& path, const char* what) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot read the TLS %1 %2: %3")
+                            .arg(QLatin1String(what), path, file.errorString()));
+    return file.readAll().toStdString();
+}
+
+std::shared_ptr<grpc::ServerCredentials> credentials(const NetworkServerOptions& options) {
+    const bool tls = !options.tlsCertificateFile.isEmpty() || !options.tlsKeyFile.isEmpty();
+    if (!tls) {
+        if (!options.address.isLoopback())
+            throw Exception(QStringLiteral("Refusing plain text on %1: give a TLS certificate "
+                                           "and key, or listen on a loopback address")
+                                .arg(options.address.toString()));
+        return grpc::InsecureServerCredentials();
+    }
+    if (options.tlsCertificateFile.isEmpty() || options.tlsKeyFile.isEmpty())
+        throw Exception(QStringLiteral("TLS needs both a certificate and a key"));
+    grpc::SslServerCredentialsOptions ssl;
+    ssl.pem_key_cert_pairs.push_back(
+        {readPem(options.tlsKeyFile, "key"), readPem(options.tlsCertificateFile, "certificate")});
+    return grpc::SslServerCredentials(ssl);
+}
+
+} // namespace
+
+int defaultWorkerCount() {
+    return std::clamp(2 * QThread::idealThreadCount(), 1, maxWorkers);
+}
+
+NetworkServer::NetworkServer(std::shared_ptr<ServerCore> core, NetworkServerOptions options,
+                             QList<Guid> servedClasses)
+    : options_(std::move(options)),
+      sessions_(std::make_unique<SessionTable>(std::move(core), options_.sessionIdle)),
+      service_(std::make_unique<AppServerService>(*sessions_, std::move(servedClasses),
+                                                  std::clamp(options_.workers, 1, maxWorkers))) {}
+
+NetworkServer::~NetworkServer() {
+    shutdown(std::chrono::seconds(0));
+}
+
+int NetworkServer::start() {
+    grpc::ServerBuilder builder;
+    int port = 0;
+    builder.AddListeningPort(options_.address.toString().toStdString(), credentials(options_),
+                             &port);
+    builder.RegisterService(service_.get());
+    grpc::ResourceQuota quota(QStringLiteral("cnmruvel-server").toStdString());
+    // gRPC's own threads only wait for the workers, so a burst of up to twice as many calls
+    // queues; beyond that gRPC answers RESOURCE_EXHAUSTED. Two more keep polling.
+    quota.SetMaxThreads(2 * std::clamp(options_.workers, 1, maxWorkers) + 2);
+    builder.SetResourceQuota(quota);
+    builder.SetMaxReceiveMessageSize(options_.maxReceiveBytes);
+    // Replies of tens of megabytes stream without waiting for a window update every 64 KiB.
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_STREAM_LOOKAHEAD_BYTES, 16 << 20);
+    builder.AddChannelArgument(GRPC_ARG_HTTP2_MAX_FRAME_SIZE, 1 << 20);
+    server_ = builder.BuildAndStart();
+    if (!server_ || port == 0)
+        throw Exception(QStringLiteral("Cannot listen on %1").arg(options_.address.toString()));
+    qCInfo(serverLog) << "listening on" << options_.address.host << port;
+    return port;
+}
+
+void NetworkServer::shutdown(std::chrono::milliseconds grace) {
+    if (!server_)
+        return;
+    server_->Shutdown(std::chrono::system_clock::now() + grace);
+    server_->Wait();
+    server_.reset();
+    sessions_->closeAll();
+}
+
+} // namespace cnm::server::network

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "remote/Guid.h"
+#include "server/ServerCore.h"
+#include "server/network/ListenAddress.h"
+
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <memory>
+
+namespace grpc {
+class Server;
+}
+
+namespace cnm::server::network {
+
+class AppServerService;
+class SessionTable;
+
+inline constexpr int maxWorkers = 64;
+
+// Two workers per core, at most maxWorkers.
+int defaultWorkerCount();
+
+struct NetworkServerOptions {
+    ListenAddress address;
+    // PEM files; both empty serves plain text, which only a loopback address may.
+    QString tlsCertificateFile;
+    QString tlsKeyFile;
+    std::chrono::seconds sessionIdle{1800};
+    int workers = defaultWorkerCount();
+    // Larger requests are refused by gRPC before anything decodes them.
+    int maxReceiveBytes = 64 * 1024 * 1024;
+};
+
+// The application server on the network: every client connection opens sessions of the same
+// server object the embedded one uses, one ServerSession per session token.
+class NetworkServer {
+public:
+    // `servedClasses` are the class identities a client may open a session of.
+    NetworkServer(std::shared_ptr<ServerCore> core, NetworkServerOptions options,
+                  QList<Guid> servedClasses);
+    ~NetworkServer();
+    NetworkServer(const NetworkServer&) = delete;
+    NetworkServer& operator=(const NetworkServer&) = delete;
+
+    // Starts listening; returns the port (the chosen one when the address gave 0). Raises
+    // Exception when TLS is missing on a non-loopback address, a certificate file cannot be
+    // read or the address cannot be bound.
+    int start();
+    // Stops accepting calls, lets the running ones finish (cancelling what still runs after
+    // `grace`; a database transaction always ends whole) and closes every session.
+    void shutdown(std::chrono::milliseconds grace);
+
+private:
+    NetworkServerOptions options_;
+    std::unique_ptr<SessionTable> sessions_;
+    std::unique_ptr<AppServerService> service_;
+    std::unique_ptr<grpc::Server> server_;
+};
+
+} // namespace cnm::server::network

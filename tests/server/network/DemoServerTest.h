@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tests/server/network/ServerProcess.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QTemporaryDir>
+
+namespace cnm::test {
+
+// A real server process on a fresh demo database of the engine, listening on 127.0.0.1.
+class DemoServerTest : public testing::TestWithParam<server::Engine> {
+protected:
+    void SetUp() override {
+        CNM_REQUIRE_DATABASE(database);
+        prepareDemoDatabase(database.urlText(), files());
+        ASSERT_TRUE(
+            server.listen(database.urlText(), files(), serverArguments(), serverEnvironment()))
+            << server.log().toStdString();
+    }
+
+    // Options beyond --listen, --db and --files.
+    virtual QStringList serverArguments() const { return {}; }
+    virtual QProcessEnvironment serverEnvironment() const { return test::serverEnvironment(); }
+    QString files() const { return folder.filePath(QStringLiteral("files")); }
+
+    TestDatabase database{GetParam()};
+    QTemporaryDir folder;
+    ServerProcess server{folder.path()};
+};
+
+} // namespace cnm::test

@@ -1,0 +1,122 @@
+// TLS between client and server, with a throw-away authority made for each test.
+#include "module/Session.h"
+#include "tests/server/network/DemoServerTest.h"
+#include "tests/server/network/NetworkClient.h"
+
+#include <QFile>
+#include <QStringView>
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
+
+namespace cnm::test {
+namespace {
+
+void runOpenssl(const QString& folder, const QStringList& arguments) {
+    QProcess openssl;
+    openssl.setWorkingDirectory(folder);
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"), arguments);
+    ASSERT_TRUE(openssl.waitForFinished(30000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAll().toStdString();
+}
+
+// A certificate authority and a server certificate for "localhost" signed by it.
+void makeCertificates(const QString& folder) {
+    const QStringList key{QStringLiteral("-newkey"), QStringLiteral("ec"),
+                          QStringLiteral("-pkeyopt"),
+                          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    runOpenssl(folder, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + key +
+                           QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
+                                       QStringLiteral("-out"), QStringLiteral("ca.pem"),
+                                       QStringLiteral("-days"), QStringLiteral("1"),
+                                       QStringLiteral("-subj"), QStringLiteral("/CN=Test CA")});
+    runOpenssl(folder, QStringList{QStringLiteral("req")} + key +
+                           QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
+                                       QStringLiteral("-out"), QStringLiteral("server.csr"),
+                                       QStringLiteral("-subj"), QStringLiteral("/CN=localhost")});
+    QFile extensions(folder + QStringLiteral("/server.ext"));
+    ASSERT_TRUE(extensions.open(QIODevice::WriteOnly));
+    extensions.write("subjectAltName=DNS:localhost\n");
+    extensions.close();
+    runOpenssl(folder,
+               {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
+                QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
+                QStringLiteral("server.pem"), QStringLiteral("-days"), QStringLiteral("1"),
+                QStringLiteral("-extfile"), QStringLiteral("server.ext")});
+}
+
+QString readText(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+// A client that trusts only the test authority and expects the server to be `hostName`.
+std::shared_ptr<grpc::Channel> tlsChannel(const QString& folder, int port,
+                                          const QString& hostName) {
+    grpc::SslCredentialsOptions options;
+    options.pem_root_certs = readText(folder + QStringLiteral("/ca.pem")).toStdString();
+    grpc::ChannelArguments arguments;
+    arguments.SetSslTargetNameOverride(hostName.toStdString());
+    return grpc::CreateCustomChannel(QStringLiteral("127.0.0.1:%1").arg(port).toStdString(),
+                                     grpc::SslCredentials(options), arguments);
+}
+
+grpc::Status openOn(std::shared_ptr<grpc::Channel> channel) {
+    grpc::Status status;
+    RawClient(std::move(channel)).openSession(QStringView(ModuleClassicGUID).toString(), &status);
+    return status;
+}
+
+class TlsTest : public DemoServerTest {
+protected:
+    void SetUp() override {
+        makeCertificates(folder.path());
+        DemoServerTest::SetUp();
+    }
+
+    // The certificate comes from the settings, as a service unit sets them.
+    QProcessEnvironment serverEnvironment() const override {
+        QProcessEnvironment environment = test::serverEnvironment();
+        environment.insert(QStringLiteral("CNMRUVEL_TLS_CERT"), folder.filePath("server.pem"));
+        environment.insert(QStringLiteral("CNMRUVEL_TLS_KEY"), folder.filePath("server.key"));
+        return environment;
+    }
+};
+
+TEST_P(TlsTest, AClientExpectingTheHostTalksToItOverTls) {
+    const grpc::Status opened = openOn(tlsChannel(folder.path(), server.port(), "localhost"));
+    EXPECT_TRUE(opened.ok()) << opened.error_message();
+    // A plain-text client gets nothing from a TLS server.
+    EXPECT_FALSE(openOn(plainChannel(server.port())).ok());
+}
+
+TEST_P(TlsTest, AClientRefusesACertificateForAnotherHost) {
+    EXPECT_EQ(openOn(tlsChannel(folder.path(), server.port(), "otro.example")).error_code(),
+              grpc::StatusCode::UNAVAILABLE);
+}
+
+TEST_P(TlsTest, AClientExpectingTlsRefusesAPlainServer) {
+    ServerProcess plain(folder.path());
+    ASSERT_TRUE(plain.listen(database.urlText(), files())) << plain.log().toStdString();
+    EXPECT_EQ(openOn(tlsChannel(folder.path(), plain.port(), "localhost")).error_code(),
+              grpc::StatusCode::UNAVAILABLE);
+}
+
+TEST_P(TlsTest, PlainTextIsRefusedOnAnAddressOthersCanReach) {
+    ServerProcess open(folder.path());
+    EXPECT_FALSE(
+        open.start({QStringLiteral("--listen"), QStringLiteral("0.0.0.0:0"), QStringLiteral("--db"),
+                    database.urlText(), QStringLiteral("--files"), files()}));
+    EXPECT_EQ(open.waitForExit(), 1);
+    EXPECT_TRUE(open.log().contains(QStringLiteral("Refusing plain text")))
+        << open.log().toStdString();
+    EXPECT_FALSE(open.log().contains(QStringLiteral("listening on")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, TlsTest, testing::Values(server::Engine::SQLite), engineName);
+
+} // namespace
+} // namespace cnm::test
