@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Variant.h"
+
 #include <QtGlobal>
 
 namespace cnm {
@@ -7,8 +9,8 @@ namespace cnm {
 // Data types of dataset fields and parameters.
 enum class FieldType : quint8 {
     Unknown,
-    String,     // variable-length text
-    FixedChar,  // blank-padded fixed-length text
+    String,    // variable-length text
+    FixedChar, // blank-padded fixed-length text
     WideString,
     Smallint,
     Integer,
@@ -26,5 +28,9 @@ enum class FieldType : quint8 {
     Bytes,
     AutoInc,
 };
+
+// The data type a value carries by its own variant type (Unknown for Empty, Null and variant
+// arrays), as a parameter takes it when nothing set its type.
+FieldType fieldTypeOf(const Variant& value);
 
 } // namespace cnm

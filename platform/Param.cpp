@@ -7,44 +7,6 @@
 namespace cnm {
 namespace {
 
-// The data type a value gives a parameter whose type is not set yet.
-FieldType typeOfValue(const Variant& value) {
-    switch (value.type()) {
-    case varSmallint:
-    case varShortInt:
-    case varByte:
-        return FieldType::Smallint;
-    case varInteger:
-        return FieldType::Integer;
-    case varWord:
-        return FieldType::Word;
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
-        return FieldType::Largeint;
-    case varSingle:
-    case varDouble:
-        return FieldType::Float;
-    case varCurrency:
-        return FieldType::Currency;
-    case varDate:
-        return FieldType::DateTime;
-    case varBoolean:
-        return FieldType::Boolean;
-    case varString:
-    case varStrArg:
-        return FieldType::String;
-    case varOleStr:
-    case varUString:
-    case varUStrArg:
-        return FieldType::WideString;
-    case varArray | varByte:
-        return FieldType::Blob;
-    default:
-        return FieldType::Unknown;
-    }
-}
-
 bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
@@ -85,7 +47,7 @@ void Param::setTyped(FieldType type, Variant value) {
 
 void Param::setValue(const Variant& value) {
     if (dataType_ == FieldType::Unknown) {
-        dataType_ = typeOfValue(value);
+        dataType_ = fieldTypeOf(value);
     }
     value_ = value;
 }

@@ -261,40 +261,6 @@ FieldType fieldTypeOf(QMetaType type) {
     }
 }
 
-FieldType fieldTypeOf(const Variant& value) {
-    switch (value.type()) {
-    case varSmallint:
-        return FieldType::Smallint;
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varInteger:
-        return FieldType::Integer;
-    case varLongWord:
-    case varInt64:
-    case varUInt64:
-        return FieldType::Largeint;
-    case varBoolean:
-        return FieldType::Boolean;
-    case varSingle:
-    case varDouble:
-        return FieldType::Float;
-    case varCurrency:
-        return FieldType::Currency;
-    case varDate:
-        return FieldType::DateTime;
-    case varEmpty:
-    case varNull:
-        return FieldType::Unknown;
-    default:
-        if (value.isByteArray())
-            return FieldType::Blob;
-        if (value.isArray())
-            throw EVariantTypeCastError(QStringLiteral("An array cannot be a field value"));
-        return FieldType::String;
-    }
-}
-
 QVariant toSqlValue(const Variant& value, FieldType type, SqlEngine engine) {
     if (type == FieldType::Unknown)
         type = fieldTypeOf(value);
@@ -313,7 +279,7 @@ QVariant toSqlValue(const Variant& value, FieldType type, SqlEngine engine) {
     case FieldType::Boolean:
         // SQLite has no Boolean type: 1 and 0, as its own expressions give.
         return engine == SqlEngine::SQLite ? QVariant(value.toBool() ? 1 : 0)
-                                        : QVariant(value.toBool());
+                                           : QVariant(value.toBool());
     case FieldType::Float:
     case FieldType::BCD:
         return value.toDouble();

@@ -24,10 +24,6 @@ Variant fromSqlValue(const QVariant& value, FieldType type);
 // reports for it.
 FieldType fieldTypeOf(QMetaType type);
 
-// The field type that carries a variant as it is (Unknown for Empty and Null); raises
-// EVariantTypeCastError for a variant array.
-FieldType fieldTypeOf(const Variant& value);
-
 // The value to bind for a column or parameter of the given type; Unknown binds by the
 // variant's own type. Dates and date-times are bound as the text the catalogue stores on
 // SQLite, which PostgreSQL reads as local time without any time zone shift. Empty and Null
