@@ -16,10 +16,15 @@ set(CNM_TEST_ENV
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# cnm_add_test(<name> [QT_APPLICATION] SOURCES <files...> LIBS <targets...>)
-# QT_APPLICATION runs the tests inside a QApplication.
+# cnm_add_test(<name> [QT_APPLICATION] [SERIAL] SOURCES <files...> LIBS <targets...>)
+# QT_APPLICATION runs the tests inside a QApplication; SERIAL runs each of them alone, for tests
+# that time processes they start and kill.
 function(cnm_add_test name)
-    cmake_parse_arguments(ARG "QT_APPLICATION" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT_APPLICATION;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+    set(serial FALSE)
+    if(ARG_SERIAL)
+        set(serial TRUE)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     cnm_warnings(${name})
     if(ARG_QT_APPLICATION)
@@ -31,5 +36,5 @@ function(cnm_add_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${CNM_TEST_ENV}")
+        PROPERTIES ENVIRONMENT "${CNM_TEST_ENV}" RUN_SERIAL ${serial})
 endfunction()
