@@ -152,4 +152,15 @@ QSqlDatabase Database::connection() {
     return db;
 }
 
+void beginWriteTransaction(QSqlDatabase& db) {
+    if (db.driverName() == QStringLiteral("QSQLITE")) {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw EDatabaseError(begin.lastError().text());
+        return;
+    }
+    if (!db.transaction())
+        throw EDatabaseError(db.lastError().text());
+}
+
 } // namespace cnm::server

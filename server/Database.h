@@ -50,6 +50,11 @@ private:
     std::shared_ptr<Connections> connections_;
 };
 
+// Begins a transaction that will write. On SQLite it takes the write lock at once (BEGIN
+// IMMEDIATE): a transaction that upgrades from reading to writing while another one commits is
+// refused at once instead of waiting for its turn. Raises EDatabaseError.
+void beginWriteTransaction(QSqlDatabase& db);
+
 // Runs `work` inside a transaction of the calling thread's connection: commits when it returns,
 // rolls back when it raises.
 template <typename Work> auto inTransaction(Database& database, Work&& work);

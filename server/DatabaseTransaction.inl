@@ -9,8 +9,7 @@ namespace cnm::server {
 template <typename Work>
 auto inTransaction(Database& database, Work&& work) {
     QSqlDatabase db = database.connection();
-    if (!db.transaction())
-        throw EDatabaseError(db.lastError().text());
+    beginWriteTransaction(db);
     try {
         if constexpr (std::is_void_v<decltype(work(db))>) {
             work(db);

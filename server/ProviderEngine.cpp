@@ -451,8 +451,7 @@ QList<ReconcileError> ProviderEngine::applyUpdates(const QString& provider, cons
     const DeltaLayout layout(tableOfUpdates(def, commandText), delta.fields);
     QSqlDatabase db = database_.connection();
     RowWriter writer(database_.engine(), layout);
-    if (!db.transaction())
-        throw EDatabaseError(errorText(db.lastError()));
+    beginWriteTransaction(db);
     QList<ReconcileError> errors;
     try {
         for (int i = 0; i < delta.rows.size(); ++i) {
