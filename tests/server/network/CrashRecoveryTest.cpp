@@ -37,6 +37,7 @@ TEST_P(CrashRecoveryTest, EveryDeltaIsWhollyStoredOrWhollyAbsent) {
         loggedInSession(server.port())->GetRecords(ruvelProvider, {}, {}, -1);
     std::atomic<int> applied = 0;
     std::array<int, clientCount> lastAcknowledged{};
+    std::array<QString, clientCount> stoppedBy; // what ended each client's stream
     std::vector<std::thread> clients;
     for (int client = 0; client < clientCount; ++client) {
         clients.emplace_back([&, client] {
@@ -46,9 +47,14 @@ TEST_P(CrashRecoveryTest, EveryDeltaIsWhollyStoredOrWhollyAbsent) {
             for (int number = 1;; ++number) {
                 Delta delta = numberedDelta(initial, rows, client, number);
                 try {
-                    if (!session->ApplyUpdates(ruvelProvider, {}, delta, 0).isEmpty())
+                    const QList<ReconcileError> errors =
+                        session->ApplyUpdates(ruvelProvider, {}, delta, 0);
+                    if (!errors.isEmpty()) {
+                        stoppedBy[client] = errors[0].message;
                         return;
-                } catch (const Exception&) {
+                    }
+                } catch (const Exception& error) {
+                    stoppedBy[client] = error.message();
                     return;
                 }
                 for (int i = 0; i < rows.size(); ++i)
@@ -85,15 +91,22 @@ TEST_P(CrashRecoveryTest, EveryDeltaIsWhollyStoredOrWhollyAbsent) {
     const DataPacket after = session->GetRecords(ruvelProvider, {}, {}, -1);
     const int salary = fieldIndex(after, QStringLiteral("SAL_ANUA"));
     for (int client = 0; client < clientCount; ++client) {
+        const QList<QList<Variant>> before = rowsOf(initial, client);
         QList<QList<Variant>> rows;
-        for (const QList<Variant>& row : rowsOf(initial, client))
+        for (const QList<Variant>& row : before)
             rows.append(*findRow(after, row));
-        const int stored = rows[0][salary].toInt();
+        // A client whose first delta was cut off may have stored nothing: its rows are as they
+        // were read, every one of them.
+        bool untouched = true;
+        for (int i = 0; i < rows.size(); ++i)
+            untouched = untouched && rows[i][salary] == before[i][salary];
+        const int stored = untouched ? 0 : rows[0][salary].toInt();
         // The last delta acknowledged is there; the one cut off is there or not, but whole.
         EXPECT_GE(stored, lastAcknowledged[client]);
-        EXPECT_LE(stored, lastAcknowledged[client] + 1);
-        for (const QList<Variant>& row : rows)
-            EXPECT_EQ(row[salary].toInt(), stored) << "client " << client;
+        EXPECT_LE(stored, lastAcknowledged[client] + 1) << stoppedBy[client].toStdString();
+        if (!untouched)
+            for (const QList<Variant>& row : rows)
+                EXPECT_EQ(row[salary].toInt(), stored) << "client " << client;
         // A client that saw the error applies again on what it reads now.
         const QList<ReconcileError> errors = session->ApplyUpdates(
             ruvelProvider, {}, numberedDelta(after, rows, client, stored + 1000), 0);
