@@ -29,6 +29,12 @@ void decodeApplyUpdates(const std::uint8_t* data, std::size_t size) {
         cnm::wire::decode(request.delta());
 }
 
+void decodeRecords(const std::uint8_t* data, std::size_t size) {
+    pb::GetRecordsReply reply;
+    if (reply.ParseFromArray(data, static_cast<int>(size)))
+        cnm::wire::decode(reply.packet());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // The first byte picks the request, the rest is its message.
     using Decoder = void (*)(const std::uint8_t*, std::size_t);
-    static constexpr Decoder decoders[] = {decodeCall, decodeGetRecords, decodeApplyUpdates};
+    static constexpr Decoder decoders[] = {decodeCall, decodeGetRecords, decodeApplyUpdates,
+                                           decodeRecords};
     try {
         decoders[data[0] % std::size(decoders)](data + 1, size - 1);
     } catch (const cnm::Exception&) {

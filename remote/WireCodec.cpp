@@ -1,32 +1,20 @@
 #include "remote/WireCodec.h"
 
-#include <cmath>
-#include <google/protobuf/io/coded_stream.h>
-#include <limits>
+#include "remote/VariantBlock.h"
+#include "remote/WireValue.h"
+
 #include <string>
 
 namespace cnm::wire {
 namespace {
 
+using namespace detail;
 using WireVariant = cnmruvel::wire::Variant;
 using ValueCase = WireVariant::ValueCase;
 using WireValues = google::protobuf::RepeatedPtrField<WireVariant>;
 
-constexpr quint16 varVariantArray = varArray | varVariant;
-constexpr quint16 varByteArray = varArray | varByte;
-
-// The day numbers of 0001-01-01 and of the day after 9999-12-31: the dates the suite can show.
-constexpr double firstDay = -693593.0;
-constexpr double endDay = 2958466.0;
-
 constexpr auto lastFieldType = static_cast<quint32>(FieldType::AutoInc);
 constexpr auto lastUpdateKind = static_cast<quint32>(UpdateKind::Delete);
-
-QString typeText(quint32 type) {
-    return type > std::numeric_limits<quint16>::max()
-               ? QStringLiteral("$%1").arg(type, 0, 16)
-               : Variant::typeName(static_cast<quint16>(type));
-}
 
 QString caseName(ValueCase valueCase) {
     switch (valueCase) {
@@ -50,38 +38,26 @@ QString caseName(ValueCase valueCase) {
     return QStringLiteral("no value");
 }
 
-void appendVarint(std::string& out, quint32 value) {
-    while (value >= 0x80) {
-        out += static_cast<char>((value & 0x7F) | 0x80);
-        value >>= 7;
+ValueCase caseOf(Payload payload) {
+    switch (payload) {
+    case Payload::None:
+        break;
+    case Payload::Signed:
+        return WireVariant::kInteger;
+    case Payload::Unsigned:
+        return WireVariant::kUnsignedInteger;
+    case Payload::Real:
+        return WireVariant::kReal;
+    case Payload::Boolean:
+        return WireVariant::kBoolean;
+    case Payload::Text:
+        return WireVariant::kText;
+    case Payload::Bytes:
+        return WireVariant::kBytes;
+    case Payload::Array:
+        return WireVariant::kArray;
     }
-    out += static_cast<char>(value);
-}
-
-[[noreturn]] void fail(const QString& message) {
-    throw EVariantError(QStringLiteral("Malformed wire value: ") + message);
-}
-
-[[noreturn]] void failTooDeep() {
-    throw EVariantError(
-        QStringLiteral("Variant arrays nested deeper than %1 levels cannot be sent or received")
-            .arg(maxArrayDepth));
-}
-
-void requireCase(const WireVariant& in, ValueCase expected) {
-    if (in.value_case() != expected)
-        fail(QStringLiteral("type (%1) carries %2 instead of %3")
-                 .arg(typeText(in.type()), caseName(in.value_case()), caseName(expected)));
-}
-
-template <class T> qint64 signedInRange(const WireVariant& in) {
-    requireCase(in, WireVariant::kInteger);
-    const qint64 value = in.integer();
-    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
-        fail(QStringLiteral("%1 is out of the range of type (%2)")
-                 .arg(value)
-                 .arg(typeText(in.type())));
-    return value;
+    return WireVariant::VALUE_NOT_SET;
 }
 
 QString textOf(const std::string& text) {
@@ -105,60 +81,38 @@ void encodeArray(const Variant& value, WireVariant& out, int depth) {
 }
 
 void encodeAt(const Variant& value, WireVariant& out, int depth) {
+    const Payload payload = payloadToSend(value.type());
     out.set_type(value.type());
-    switch (value.type()) {
-    case varEmpty:
-    case varNull:
+    switch (payload) {
+    case Payload::None:
         return;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        out.set_integer(value.toInt64());
+    case Payload::Signed:
+        out.set_integer(signedPayload(value));
         return;
-    case varUInt64:
-        // The variant has no unsigned accessor; its decimal text is exact.
-        out.set_unsigned_integer(value.toString().toULongLong());
+    case Payload::Unsigned:
+        out.set_unsigned_integer(unsignedPayload(value));
         return;
-    case varSingle:
-    case varDouble:
-        out.set_real(value.toDouble());
+    case Payload::Real:
+        out.set_real(realPayload(value));
         return;
-    case varDate:
-        out.set_real(value.toDateTime().days());
-        return;
-    case varCurrency:
-        out.set_integer(value.toCurrency().scaled);
-        return;
-    case varBoolean:
+    case Payload::Boolean:
         out.set_boolean(value.toBool());
         return;
-    case varOleStr:
-    case varStrArg:
-    case varUStrArg:
-    case varString:
-    case varUString:
+    case Payload::Text:
         out.set_text(utf8Of(value.toString()));
         return;
-    case varByteArray: {
+    case Payload::Bytes: {
         const QByteArray bytes = value.toBytes();
         out.set_bytes(bytes.constData(), static_cast<size_t>(bytes.size()));
         return;
     }
-    case varVariantArray:
+    case Payload::Array:
         encodeArray(value, out, depth);
         return;
-    default:
-        throw EVariantError(QStringLiteral("A variant of type (%1) cannot be sent")
-                                .arg(Variant::typeName(value.type())));
     }
 }
 
 Variant decodeArray(const WireVariant& in, int depth) {
-    requireCase(in, WireVariant::kArray);
     if (depth >= maxArrayDepth)
         failTooDeep();
     QList<Variant> elements;
@@ -169,68 +123,29 @@ Variant decodeArray(const WireVariant& in, int depth) {
 }
 
 Variant decodeAt(const WireVariant& in, int depth) {
-    switch (in.type()) {
-    case varEmpty:
-        requireCase(in, WireVariant::VALUE_NOT_SET);
-        return {};
-    case varNull:
-        requireCase(in, WireVariant::VALUE_NOT_SET);
-        return Variant::null();
-    case varSmallint:
-        return Variant::fromSmallint(static_cast<qint16>(signedInRange<qint16>(in)));
-    case varInteger:
-        return Variant(static_cast<int>(signedInRange<qint32>(in)));
-    case varShortInt:
-        return Variant::fromShortInt(static_cast<qint8>(signedInRange<qint8>(in)));
-    case varByte:
-        return Variant::fromByte(static_cast<quint8>(signedInRange<quint8>(in)));
-    case varWord:
-        return Variant::fromWord(static_cast<quint16>(signedInRange<quint16>(in)));
-    case varLongWord:
-        return Variant::fromLongWord(static_cast<quint32>(signedInRange<quint32>(in)));
-    case varInt64:
-        return Variant(signedInRange<qint64>(in));
-    case varUInt64:
-        requireCase(in, WireVariant::kUnsignedInteger);
-        return Variant::fromUInt64(in.unsigned_integer());
-    case varSingle: {
-        requireCase(in, WireVariant::kReal);
-        const double value = in.real();
-        if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
-            fail(QStringLiteral("%1 is out of the range of type (Single)").arg(value));
-        return Variant::fromSingle(static_cast<float>(value));
-    }
-    case varDouble:
-        requireCase(in, WireVariant::kReal);
-        return Variant(in.real());
-    case varDate: {
-        requireCase(in, WireVariant::kReal);
-        const double days = in.real();
-        if (!(days >= firstDay && days < endDay))
-            fail(QStringLiteral("%1 is not a valid date").arg(days));
-        return Variant(DateTime(days));
-    }
-    case varCurrency:
-        requireCase(in, WireVariant::kInteger);
-        return Variant(Currency{in.integer()});
-    case varBoolean:
-        requireCase(in, WireVariant::kBoolean);
+    const Payload payload = payloadReceived(in.type());
+    if (in.value_case() != caseOf(payload))
+        fail(QStringLiteral("type (%1) carries %2 instead of %3")
+                 .arg(typeText(in.type()), caseName(in.value_case()), caseName(caseOf(payload))));
+    switch (payload) {
+    case Payload::None:
+        return fromNone(in.type());
+    case Payload::Signed:
+        return fromSigned(in.type(), in.integer());
+    case Payload::Unsigned:
+        return fromUnsigned(in.unsigned_integer());
+    case Payload::Real:
+        return fromReal(in.type(), in.real());
+    case Payload::Boolean:
         return Variant(in.boolean());
-    case varOleStr:
-    case varStrArg:
-    case varUStrArg:
-    case varString:
-    case varUString:
-        requireCase(in, WireVariant::kText);
-        return Variant::fromString(textOf(in.text()), static_cast<quint16>(in.type()));
-    case varByteArray:
-        requireCase(in, WireVariant::kBytes);
+    case Payload::Text:
+        return fromText(in.type(), textOf(in.text()));
+    case Payload::Bytes:
         return Variant(QByteArray(in.bytes().data(), static_cast<qsizetype>(in.bytes().size())));
-    case varVariantArray:
+    case Payload::Array:
         return decodeArray(in, depth);
-    default:
-        fail(QStringLiteral("unknown variant type (%1)").arg(typeText(in.type())));
     }
+    return {};
 }
 
 QList<Variant> decodeValues(const WireValues& in) {
@@ -314,15 +229,11 @@ void encode(const DataPacket& packet, cnmruvel::wire::DataPacket& out) {
     encodeFields(packet.fields, *out.mutable_fields());
     out.set_row_count(static_cast<int>(packet.rows.size()));
     std::string& block = *out.mutable_rows();
-    WireVariant scratch;
-    for (const QList<Variant>& row : packet.rows) {
-        for (const Variant& value : row) {
-            scratch.Clear();
-            encodeAt(value, scratch, 0);
-            appendVarint(block, static_cast<quint32>(scratch.ByteSizeLong()));
-            scratch.AppendToString(&block);
-        }
-    }
+    if (!packet.rows.isEmpty())
+        block.reserve(static_cast<size_t>(packet.rows.size() * packet.rows.first().size()) * 8);
+    for (const QList<Variant>& row : packet.rows)
+        for (const Variant& value : row)
+            appendVariant(block, value);
 }
 
 DataPacket decode(const cnmruvel::wire::DataPacket& in) {
@@ -331,7 +242,7 @@ DataPacket decode(const cnmruvel::wire::DataPacket& in) {
     const qint64 width = packet.fields.size();
     const qint64 count = in.row_count();
     const std::string& block = in.rows();
-    // Every value takes at least its length byte, so the count cannot promise more than the
+    // Every value takes at least its type byte, so the count cannot promise more than the
     // block holds: nothing is reserved beyond what arrived.
     if (count < 0 || count * width > static_cast<qint64>(block.size()) ||
         (width == 0 && !block.empty()))
@@ -339,30 +250,19 @@ DataPacket decode(const cnmruvel::wire::DataPacket& in) {
                  .arg(count)
                  .arg(width)
                  .arg(block.size()));
-    google::protobuf::io::CodedInputStream stream(reinterpret_cast<const quint8*>(block.data()),
-                                                  static_cast<int>(block.size()));
-    WireVariant scratch;
+    VariantBlockReader reader(block);
     packet.rows.reserve(count);
     for (qint64 row = 0; row < count; ++row) {
         QList<Variant> values;
         values.reserve(width);
         for (qint64 field = 0; field < width; ++field) {
-            quint32 length = 0;
-            if (!stream.ReadVarint32(&length))
+            if (reader.atEnd())
                 fail(QStringLiteral("row %1 ends before its values").arg(row + 1));
-            const auto limit = stream.PushLimit(static_cast<int>(length));
-            scratch.Clear();
-            if (!scratch.MergeFromCodedStream(&stream) || !stream.ConsumedEntireMessage() ||
-                stream.BytesUntilLimit() != 0)
-                fail(QStringLiteral("value %1 of row %2 is not a variant")
-                         .arg(field + 1)
-                         .arg(row + 1));
-            stream.PopLimit(limit);
-            values.append(decodeAt(scratch, 0));
+            values.append(reader.next());
         }
         packet.rows.append(std::move(values));
     }
-    if (stream.CurrentPosition() != static_cast<int>(block.size()))
+    if (!reader.atEnd())
         fail(QStringLiteral("bytes left after %1 rows").arg(count));
     return packet;
 }

@@ -1,5 +1,7 @@
 #include "remote/WireCodec.h"
 
+#include "remote/VariantBlock.h"
+
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -31,6 +33,19 @@ using wire::maxArrayDepth;
     return ::testing::AssertionSuccess();
 }
 
+// Through the compact block form of the rows, behind another value so that the reader must stop
+// exactly where the value ends.
+Variant blockRoundTrip(const Variant& value) {
+    std::string block;
+    wire::appendVariant(block, value);
+    wire::appendVariant(block, Variant::fromSmallint(-7));
+    wire::VariantBlockReader reader(block);
+    const Variant decoded = reader.next();
+    EXPECT_TRUE(sameVariant(Variant::fromSmallint(-7), reader.next()));
+    EXPECT_TRUE(reader.atEnd());
+    return decoded;
+}
+
 Variant roundTrip(const Variant& value) {
     pb::Variant wire;
     wire::encode(value, wire);
@@ -57,6 +72,7 @@ class VariantRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(VariantRoundTrip, KeepsTypeAndValue) {
     const Variant& value = GetParam().value;
     EXPECT_TRUE(sameVariant(value, roundTrip(value)));
+    EXPECT_TRUE(sameVariant(value, blockRoundTrip(value)));
 }
 
 const QByteArray everyByte = [] {
@@ -110,7 +126,55 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VariantEncoding, RefusesArraysNestedTooDeep) {
     pb::Variant wire;
     EXPECT_THROW(wire::encode(nested(maxArrayDepth + 1), wire), EVariantError);
+    std::string block;
+    EXPECT_THROW(wire::appendVariant(block, nested(maxArrayDepth + 1)), EVariantError);
 }
+
+struct HostileBlockCase {
+    const char* name;
+    std::string bytes;
+};
+
+class HostileBlock : public ::testing::TestWithParam<HostileBlockCase> {};
+
+TEST_P(HostileBlock, RaisesVariantError) {
+    wire::VariantBlockReader reader(GetParam().bytes);
+    EXPECT_THROW(reader.next(), EVariantError);
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string result;
+    for (int value : values)
+        result += static_cast<char>(value);
+    return result;
+}
+
+std::string repeated(const std::string& part, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += part;
+    return result;
+}
+
+const std::string arrayCode = bytes({0x8C, 0x40}); // varArray | varVariant
+
+INSTANTIATE_TEST_SUITE_P(
+    Decoding, HostileBlock,
+    ::testing::Values(
+        HostileBlockCase{"Nothing", ""}, HostileBlockCase{"UnknownCode", bytes({0x0E})},
+        HostileBlockCase{"CodeBeyond32Bits", bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x7F})},
+        HostileBlockCase{"NumberPast64Bits", bytes({0x03}) + repeated(bytes({0xFF}), 10) + "\x01"},
+        HostileBlockCase{"IntegerCut", bytes({0x03, 0x80})},
+        HostileBlockCase{"SmallintOverflow", bytes({0x02, 0x80, 0x80, 0x04})},
+        HostileBlockCase{"BooleanTwo", bytes({0x0B, 0x02})},
+        HostileBlockCase{"DateNotANumber", bytes({0x07, 0, 0, 0, 0, 0, 0, 0xF8, 0x7F})},
+        HostileBlockCase{"DoubleCut", bytes({0x05, 0, 0, 0})},
+        HostileBlockCase{"TextLongerThanBlock", bytes({0x82, 0x02, 0x05, 'a', 'b'})},
+        HostileBlockCase{"ArrayCountBeyondBlock",
+                         arrayCode + bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0x00})},
+        HostileBlockCase{"NestedTooDeep",
+                         repeated(arrayCode + "\x01", maxArrayDepth + 1) + bytes({0x03, 0x02})}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Messages no client or server of ours sends; each must be refused, not crash or guess.
 struct HostileCase {
@@ -301,16 +365,8 @@ TEST_F(PacketCodec, RefusesMalformedPackets) {
         [](pb::DataPacket& p) { p.set_row_count(1 << 30); },
         [](pb::DataPacket& p) { p.mutable_fields(1)->set_type(200); },
         [](pb::DataPacket& p) { p.mutable_fields(1)->set_size(-1); },
-        // A value of the wrong kind inside the block: the first field's small integer as text.
-        [](pb::DataPacket& p) {
-            pb::Variant text;
-            text.set_type(varSmallint);
-            text.set_text("1");
-            std::string bytes = text.SerializeAsString();
-            std::string& block = *p.mutable_rows();
-            const int first = static_cast<unsigned char>(block[0]);
-            block.replace(0, 1 + first, std::string(1, static_cast<char>(bytes.size())) + bytes);
-        },
+        // A value its type cannot hold inside the block: the first field's 1 read as a Boolean.
+        [](pb::DataPacket& p) { (*p.mutable_rows())[0] = static_cast<char>(varBoolean); },
     };
     for (const auto& corrupt : corruptions) {
         pb::DataPacket wire;

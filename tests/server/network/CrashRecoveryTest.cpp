@@ -104,9 +104,10 @@ TEST_P(CrashRecoveryTest, EveryDeltaIsWhollyStoredOrWhollyAbsent) {
         // The last delta acknowledged is there; the one cut off is there or not, but whole.
         EXPECT_GE(stored, lastAcknowledged[client]);
         EXPECT_LE(stored, lastAcknowledged[client] + 1) << stoppedBy[client].toStdString();
-        if (!untouched)
+        if (!untouched) {
             for (const QList<Variant>& row : rows)
                 EXPECT_EQ(row[salary].toInt(), stored) << "client " << client;
+        }
         // A client that saw the error applies again on what it reads now.
         const QList<ReconcileError> errors = session->ApplyUpdates(
             ruvelProvider, {}, numberedDelta(after, rows, client, stored + 1000), 0);
