@@ -11,8 +11,10 @@ TFrmNmRuvel::TFrmNmRuvel(QWidget* parent) : TfrmFormaMaestro(parent) {
     setWindowTitle(QStringLiteral("NM : GESTION Y ADMON. DE REC. HUMANOS - Nómina - "
                                   "Participación de los trabajadores en las utilidades."));
     // The data module, made first, reads through this form's connection.
-    if (DtmNmRuvel)
+    if (DtmNmRuvel) {
         DtmNmRuvel->bindForm(*this);
+        dtsFrm.setDataSet(&DtmNmRuvel->QryNmRuvel);
+    }
 }
 
 } // namespace cnm

@@ -1,6 +1,19 @@
 #include "remote/ZListComponents.h"
 
 namespace cnm {
+namespace {
+
+TZListComponents* registry = nullptr;
+
+} // namespace
+
+TZListComponents* ComponentRegistry() {
+    return registry;
+}
+
+void setComponentRegistry(TZListComponents* componentRegistry) {
+    registry = componentRegistry;
+}
 
 TZListComponents::~TZListComponents() {
     for (qsizetype i = items_.size() - 1; i >= 0; --i) {

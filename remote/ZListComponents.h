@@ -34,4 +34,9 @@ private:
     QList<QObject*> items_;
 };
 
+// The module's component registry: made with the master form and freed with it; null
+// meanwhile.
+TZListComponents* ComponentRegistry();
+void setComponentRegistry(TZListComponents* registry);
+
 } // namespace cnm

@@ -1,5 +1,7 @@
 #include "forms/master/FormaMaestro.h"
 
+#include "remote/ZLngDefi.h"
+
 namespace cnm {
 
 TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : TFrmCliAncestro(parent) {
@@ -8,6 +10,19 @@ TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : TFrmCliAncestro(parent) {
     CdsTemporal.setName(QStringLiteral("CdsTemporal"));
     CdsTemporal.setRemoteServer(&DCOMCnction);
     CdsTemporal.setProviderName(QStringLiteral("DtsPTemporal"));
+    dtsFrm.setParent(this);
+    dtsFrm.setObjectName(QStringLiteral("dtsFrm"));
+
+    componentRegistry_ = std::make_unique<TZListComponents>();
+    auto* translator = new TZLngDefi();
+    translator->setObjectName(QStringLiteral("ZLngDefiZuvera"));
+    componentRegistry_->Add(translator);
+    setComponentRegistry(componentRegistry_.get());
+}
+
+TfrmFormaMaestro::~TfrmFormaMaestro() {
+    if (ComponentRegistry() == componentRegistry_.get())
+        setComponentRegistry(nullptr);
 }
 
 void TfrmFormaMaestro::CambiarTamano(int Alto, int Ancho) {

@@ -3,6 +3,10 @@
 #include "remote/FrmCliAncestro.h"
 #include "remote/SClientDataSet.h"
 #include "remote/SDCOMConnection.h"
+#include "remote/SDataSource.h"
+#include "remote/ZListComponents.h"
+
+#include <memory>
 
 namespace cnm {
 
@@ -11,10 +15,13 @@ namespace cnm {
 class TfrmFormaMaestro : public TFrmCliAncestro {
 public:
     explicit TfrmFormaMaestro(QWidget* parent = nullptr);
+    ~TfrmFormaMaestro() override;
 
     SDCOMConnection DCOMCnction;
     // Runs whatever single read a rule needs (provider DtsPTemporal on DCOMCnction).
     SClientDataSet CdsTemporal;
+    // The data source of the grid and the record panel.
+    SDataSource dtsFrm;
 
     // The user of the session and the database engine the server named at login ("ORA",
     // "PG", "SQLITE" ...).
@@ -28,6 +35,8 @@ public:
     void CambiarAltura(int Alto);
 
 private:
+    // The module's component registry, with the translation component ZLngDefiZuvera.
+    std::unique_ptr<TZListComponents> componentRegistry_;
     QString codiUsua_;
     QString driver_;
 };
