@@ -40,6 +40,17 @@ public:
                            std::unique_ptr<TZParamsDictionary>& pDiccParams);
     // The currency symbol of a company, trimmed; empty when it has none.
     QString ObtenerSimboloMoneda(ClientDataSet& pCdsTemporal, qint16 gSmCodEmpr);
+    // Reads the language of the user (or company) and, when it is another than the forms' own,
+    // fetches the program's dictionary for the translation components. Dataset errors
+    // propagate; a failing translation service leaves the captions as designed.
+    void InicLanguage(ClientDataSet* pCdsTemporal, const QString& gStCodiUsua,
+                      const QString& gStNombProg);
+    void InicLanguage(ClientDataSet* pCdsTemporal, qint16 gSmCodEmpr, const QString& gStNombProg);
+    // Translates a form or a data module with the registry's and this form's translation
+    // components.
+    void Traducir(QWidget& aForm);
+    void Traducir(QObject& aDataModule);
+
     // Refuses to go on while the dataset holds an unsaved edit or insert.
     void ValidarDtsState(const DataSet& pDtsValidar);
 
@@ -68,6 +79,10 @@ public:
     // The text between markers A and B ("BOF" and "EOF" stand for the ends), with or without
     // the markers.
     static QString CopyFromTo(const QString& S, const QString& A, const QString& B, bool IncludeAB);
+
+private:
+    void loadDictionary(ClientDataSet& scratch, int language, const QString& program);
+    void translateWithEveryTranslator(QObject& owner);
 };
 
 } // namespace cnm

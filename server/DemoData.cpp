@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "server/Catalogue.h"
+#include "server/DemoDictionary.h"
 #include "server/Passwords.h"
 
 #include <QBuffer>
@@ -468,10 +469,12 @@ struct DemoTables {
     TableRows variables{"NM_VARIG", {"COD_EMPR", "COD_VARI", "VAL_VARI"}};
     TableRows services{"GN_WEBSE", {"TIP_SERV", "RMT_SERV", "WES_URLU", "DES_SERV"}};
     TableRows programs{"GN_PROGR", {"COD_PROG", "NOM_PROG"}};
+    TableRows dictionary{"ZV_DICCI", {"COD_PROG", "COD_LANG", "MOD_TRAD", "TXT_ORIG", "TXT_TRAD"}};
 
     QList<const TableRows*> all() const {
-        return {&currencies,   &companies,  &cities,  &positions, &employees, &contracts,
-                &thirdParties, &parameters, &records, &variables, &services,  &programs};
+        return {&currencies, &companies,    &cities,     &positions, &employees,
+                &contracts,  &thirdParties, &parameters, &records,   &variables,
+                &services,   &programs,     &dictionary};
     }
 };
 
@@ -621,10 +624,13 @@ void addCompany(DemoTables& out, const CompanyProfile& company) {
     DemoRandom random(0xC0FFEEull * quint64(company.code));
     out.currencies.add({company.currency, text(company.currencyName),
                         text(company.currencyInitials), text(company.currencySymbol)});
+    // COD_LANG 0 is the forms' own language; company 2 works in English (2), so that its users
+    // see the translated captions.
     out.companies.add({company.code, text(company.initials), text(company.name),
                        companyLogo(company.colour), text(company.taxNumber), company.country,
                        text(company.address), company.currency,
-                       company.alphanumericId ? QStringLiteral("S") : QStringLiteral("N"), 0,
+                       company.alphanumericId ? QStringLiteral("S") : QStringLiteral("N"),
+                       company.code == 2 ? DemoDictionaryLanguage : 0,
                        company.code == 1 ? QStringLiteral("S") : QStringLiteral("N")});
     for (const City& city : company.cities)
         out.cities.add({company.country, city.department, city.municipality, 1, text(city.name)});
@@ -688,6 +694,9 @@ void seedDemoData(Database& database, const QString& fileFolder,
                          QStringLiteral("Servicio de traducción")});
     tables.programs.add({QStringLiteral("ZNmRuvel"),
                          QStringLiteral("Participación de los trabajadores en las utilidades")});
+    for (const DictionaryEntry& entry : demoEnglishDictionary())
+        tables.dictionary.add({DemoDictionaryProgram.toString(), DemoDictionaryLanguage,
+                               int(entry.mode), entry.original, entry.translated});
 
     // Hashing is the slow part: done before the transaction starts.
     const QList<DemoUser> users = demoUsers();

@@ -5,7 +5,9 @@
 #include "remote/ClassRegistry.h"
 #include "server/DemoData.h"
 #include "server/Schema.h"
+#include "server/ServerLog.h"
 #include "server/ServerSession.h"
+#include "server/translation/TranslationService.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -18,6 +20,26 @@ bool hasCompanies(Database& database) {
     QSqlQuery query(database.connection());
     return query.exec(QStringLiteral("SELECT COUNT(*) FROM GN_EMPRE")) && query.next() &&
            query.value(0).toInt() > 0;
+}
+
+// The translation service runs beside the in-process server when CNMRUVEL_TRANSLATION_LISTEN
+// names an address (HTTPS with CNMRUVEL_TRANSLATION_CERT and CNMRUVEL_TRANSLATION_KEY). It is
+// optional: when it cannot start, the captions stay as designed.
+std::unique_ptr<TranslationService> startTranslationService(std::shared_ptr<ServerCore> core) {
+    const QString listen = qEnvironmentVariable("CNMRUVEL_TRANSLATION_LISTEN").trimmed();
+    if (listen.isEmpty())
+        return nullptr;
+    try {
+        TranslationServiceOptions options = TranslationServiceOptions::fromListenAddress(listen);
+        options.certificateFile = qEnvironmentVariable("CNMRUVEL_TRANSLATION_CERT");
+        options.keyFile = qEnvironmentVariable("CNMRUVEL_TRANSLATION_KEY");
+        auto service = std::make_unique<TranslationService>(std::move(core), options);
+        service->start();
+        return service;
+    } catch (const Exception& error) {
+        qCWarning(serverLog) << "the translation service is not available:" << error.message();
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -58,6 +80,7 @@ void registerEmbeddedServer(const ServerIdentity& identity) {
     struct Shared {
         std::mutex mutex;
         std::shared_ptr<ServerCore> core;
+        std::unique_ptr<TranslationService> translation;
     };
     auto shared = std::make_shared<Shared>();
     ServerFactory factory = [shared]() -> std::unique_ptr<AppServer> {
@@ -67,6 +90,7 @@ void registerEmbeddedServer(const ServerIdentity& identity) {
             // Only the default database is filled with demo data; a configured one is not.
             shared->core =
                 openServer(settings, qEnvironmentVariable("CNMRUVEL_DATABASE").isEmpty());
+            shared->translation = startTranslationService(shared->core);
         }
         return std::make_unique<ServerSession>(shared->core);
     };

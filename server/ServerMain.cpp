@@ -1,7 +1,9 @@
 // cnmruvel-server: prepares a database for the application server and serves it.
 //   cnmruvel-server --init-db --db URL [--admin CODE] [--demo] [--files FOLDER]
 //   cnmruvel-server --listen HOST:PORT --db URL [--tls-cert FILE --tls-key FILE]
-//                   [--session-idle SECONDS] [--workers N]
+//                   [--session-idle SECONDS] [--workers N] [--translation-listen HOST:PORT]
+// --translation-listen also serves the caption translation web service (SOAP, path /ZWsBrelt)
+// on that address, over HTTPS with the --tls-cert/--tls-key certificate when there is one.
 // The administrator's password comes from CNMRUVEL_ADMIN_PASSWORD or, with
 // --admin-password-stdin, from the first line of standard input; there is no built-in one.
 // With --demo the demo users come along and the administrator is optional.
@@ -11,6 +13,7 @@
 #include "server/EmbeddedServer.h"
 #include "server/Schema.h"
 #include "server/network/NetworkServer.h"
+#include "server/translation/TranslationService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,6 +21,7 @@
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <pthread.h>
 
 namespace {
@@ -56,10 +60,17 @@ QString optionOrSetting(const QCommandLineParser& parser, const QCommandLineOpti
 
 // Serves until SIGTERM or SIGINT, then lets the running calls finish.
 int serve(std::shared_ptr<cnm::server::ServerCore> core,
-          cnm::server::network::NetworkServerOptions options) {
+          cnm::server::network::NetworkServerOptions options,
+          std::optional<cnm::server::TranslationServiceOptions> translationOptions) {
     const QList<cnm::Guid> classes{
         cnm::Guid::fromString(QStringView(cnm::ModuleClassicGUID).toString()),
         cnm::Guid::fromString(QStringView(cnm::ModuleManagedGUID).toString())};
+    std::optional<cnm::server::TranslationService> translation;
+    if (translationOptions) {
+        translation.emplace(core, *translationOptions);
+        const int port = translation->start();
+        std::printf("translation service on %s:%d\n", qPrintable(translationOptions->host), port);
+    }
     cnm::server::network::NetworkServer server(std::move(core), options, classes);
     options.address.port = server.start();
     std::printf("listening on %s\n", qPrintable(options.address.toString()));
@@ -69,6 +80,8 @@ int serve(std::shared_ptr<cnm::server::ServerCore> core,
     sigwait(&stops, &received);
     std::printf("stopping on signal %d\n", received);
     std::fflush(stdout);
+    if (translation)
+        translation->stop();
     server.shutdown(shutdownGrace);
     return 0;
 }
@@ -125,14 +138,20 @@ int main(int argc, char** argv) {
         QStringLiteral("workers"),
         QStringLiteral("Calls served at once (default two per core, at most 64)."),
         QStringLiteral("count"), QString::number(cnm::server::network::defaultWorkerCount()));
+    const QCommandLineOption translationListen(
+        QStringLiteral("translation-listen"),
+        QStringLiteral("Also serve the translation web service on HOST:PORT (with --listen)."),
+        QStringLiteral("address"));
     parser.addOptions({db, initDb, admin, passwordStdin, demo, files, listen, tlsCert, tlsKey,
-                       sessionIdle, workers});
+                       sessionIdle, workers, translationListen});
     parser.process(application);
 
     if (!parser.isSet(db))
         return fail(QStringLiteral("--db is required"));
     if (!parser.isSet(initDb) && !parser.isSet(demo) && !parser.isSet(listen))
         return fail(QStringLiteral("nothing to do: give --init-db, --demo and/or --listen"));
+    if (parser.isSet(translationListen) && !parser.isSet(listen))
+        return fail(QStringLiteral("--translation-listen serves beside --listen"));
     try {
         cnm::server::ServerSettings settings = cnm::server::embeddedServerSettings();
         settings.database = cnm::server::DatabaseUrl::parse(parser.value(db));
@@ -163,7 +182,14 @@ int main(int argc, char** argv) {
             options.sessionIdle =
                 std::chrono::seconds(positiveOption(parser, sessionIdle, 7 * 24 * 3600));
             options.workers = positiveOption(parser, workers, cnm::server::network::maxWorkers);
-            return serve(std::move(core), std::move(options));
+            std::optional<cnm::server::TranslationServiceOptions> translation;
+            if (parser.isSet(translationListen)) {
+                translation = cnm::server::TranslationServiceOptions::fromListenAddress(
+                    parser.value(translationListen));
+                translation->certificateFile = options.tlsCertificateFile;
+                translation->keyFile = options.tlsKeyFile;
+            }
+            return serve(std::move(core), std::move(options), std::move(translation));
         }
     } catch (const cnm::Exception& error) {
         return fail(error.message());

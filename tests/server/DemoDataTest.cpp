@@ -382,6 +382,27 @@ TEST_P(DemoDataTest, VariablesServicesAndProgramAreThere) {
               0);
 }
 
+TEST_P(DemoDataTest, TheProgramHasAnEnglishDictionaryThatCompanyTwoUses) {
+    for (int mode : {0, 1, 2})
+        EXPECT_GT(single(QStringLiteral("SELECT COUNT(*) FROM ZV_DICCI WHERE COD_PROG = "
+                                        "'ZNmRuvel' AND COD_LANG = 2 AND MOD_TRAD = ?"),
+                         {mode})
+                      .toInt(),
+                  0)
+            << mode;
+    EXPECT_EQ(single(QStringLiteral("SELECT TXT_TRAD FROM ZV_DICCI WHERE MOD_TRAD = 0 AND "
+                                    "TXT_ORIG = 'Tipo Liquidación'"))
+                  .toString(),
+              QStringLiteral("Settlement Type"));
+    // Company 2 works in English; company 1 and the users keep the forms' own language.
+    EXPECT_EQ(single(QStringLiteral("SELECT COD_LANG FROM GN_EMPRE WHERE COD_EMPR = 2")).toInt(),
+              2);
+    EXPECT_EQ(single(QStringLiteral("SELECT COD_LANG FROM GN_EMPRE WHERE COD_EMPR = 1")).toInt(),
+              0);
+    EXPECT_EQ(single(QStringLiteral("SELECT COUNT(*) FROM GN_USUAR WHERE COD_LANG <> 0")).toInt(),
+              0);
+}
+
 TEST_P(DemoDataTest, SeedingAgainIsRefusedAndChangesNothing) {
     const int records = count(QStringLiteral("NM_RUVEL"));
     EXPECT_THROW(seedDemoData(*database, fileFolder), Exception);

@@ -16,9 +16,9 @@ namespace {
 // Connects as the module does and logs in; element 12 of the reply is the process identifier.
 int connectAndLogIn(SDCOMConnection& connection, const QString& user, const QString& password) {
     SetupServerConnection(connection, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
-    Variant login = VarArrayOf({QString(), user, password, QStringLiteral("C"), 1,
-                                QStringLiteral("ZNmRuvel"), QStringLiteral("127.0.0.1"),
-                                QStringLiteral("DCOM")});
+    Variant login =
+        VarArrayOf({QString(), user, password, QStringLiteral("C"), 1, QStringLiteral("ZNmRuvel"),
+                    QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")});
     Variant reply;
     QString error;
     if (connection.appServer().ProgramLogin(login, reply, error) != 2)
@@ -28,13 +28,17 @@ int connectAndLogIn(SDCOMConnection& connection, const QString& user, const QStr
 
 } // namespace
 
-EmbeddedSession::EmbeddedSession(const QString& user, const QString& password)
+EmbeddedSession::EmbeddedSession(const QString& user, const QString& password,
+                                 const QString& databaseUrl)
     : user_(user.isEmpty() ? QStringView(server::DemoAdministratorCode).toString() : user),
       password_(user.isEmpty() ? QStringView(server::DemoAdministratorPassword).toString()
                                : password) {
     qputenv("CNM_PWHASH_FAST", "1");
     qputenv("ZUVERA_HOME", home_.path().toUtf8());
-    qunsetenv("CNMRUVEL_DATABASE");
+    if (databaseUrl.isEmpty())
+        qunsetenv("CNMRUVEL_DATABASE");
+    else
+        qputenv("CNMRUVEL_DATABASE", databaseUrl.toUtf8());
     qunsetenv("CNMRUVEL_FILES");
     server::registerEmbeddedServer(ModuleServerIdentity());
     connection_ = std::make_unique<SDCOMConnection>();

@@ -8,11 +8,12 @@
 namespace cnm::test {
 
 // A logged-in connection to the in-process server on a fresh demo database of its own (a
-// temporary base folder), as the module gets it.
+// temporary base folder), as the module gets it, or on a database the test prepared.
 class EmbeddedSession {
 public:
     // Logs in as the demo administrator unless another user is named.
-    explicit EmbeddedSession(const QString& user = {}, const QString& password = {});
+    explicit EmbeddedSession(const QString& user = {}, const QString& password = {},
+                             const QString& databaseUrl = {});
     ~EmbeddedSession();
 
     SDCOMConnection& connection() { return *connection_; }

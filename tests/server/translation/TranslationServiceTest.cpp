@@ -1,0 +1,169 @@
+// The translation service at the HTTP and SOAP level: what it answers to requests the client
+// object does not send, and that it keeps serving after them.
+#include "server/translation/TranslationService.h"
+
+#include "remote/BRELTClientObject.h"
+#include "remote/BreltContract.h"
+#include "remote/SoapEnvelope.h"
+#include "remote/SoapHttpClient.h"
+#include "tests/server/translation/TranslationTestSupport.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+namespace cnm::test {
+namespace {
+
+std::string text(const QString& value) {
+    return value.toStdString();
+}
+
+class TranslationServiceTest : public testing::TestWithParam<server::Engine> {
+protected:
+    DemoTranslationServer service{GetParam()};
+
+    void SetUp() override {
+        CNM_REQUIRE_DATABASE(service);
+        service.start();
+    }
+
+    int especificacion(const QString& program, QString& dictionary) {
+        TBRELTClientObject client;
+        client.URL = service.url();
+        Variant out;
+        QString error;
+        const int status =
+            client.Especificacion(VarArrayOf({Variant(2), Variant(program)}), out, error);
+        dictionary = VarToStr(out[0]);
+        return status;
+    }
+
+    QString translateByApi(const QString& original, const QString& target) {
+        soap::SoapBodyWriter request(brelt::ServiceNamespace, brelt::TranslateByAPI,
+                                     {brelt::ServiceNamespace});
+        request.addText(brelt::ServiceNamespace, brelt::Text, original);
+        request.addText(brelt::ServiceNamespace, brelt::Source, QStringLiteral("0"));
+        request.addText(brelt::ServiceNamespace, brelt::Target, target);
+        const soap::SoapElement response = soap::readSoapBody(
+            soap::postSoapRequest(service.url(), brelt::soapAction(brelt::TranslateByAPI),
+                                  request.finish(), soap::SoapHttpSettings()));
+        EXPECT_TRUE(response.is(brelt::ServiceNamespace, u"TranslateByAPIResponse"));
+        return response.child(brelt::ServiceNamespace, u"TranslateByAPIResult").text;
+    }
+};
+
+std::string envelope(const std::string& body) {
+    return "<?xml version=\"1.0\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/"
+           "envelope/\"><s:Body>" +
+           body + "</s:Body></s:Envelope>";
+}
+
+const std::string goodRequest =
+    envelope("<GetEspecificactionByLenguage xmlns=\"urn:cnmruvel:zwsbrelt\"><LangId>2</LangId>"
+             "<ProgramId>ZNmRuvel</ProgramId></GetEspecificactionByLenguage>");
+
+struct BadRequest {
+    const char* what;
+    const char* method;
+    const char* path;
+    std::string soapAction;
+    std::string body;
+    int status;
+};
+
+TEST_P(TranslationServiceTest, ABadRequestGetsAFaultAndTheServiceGoesOn) {
+    const std::string especificacionAction =
+        brelt::soapAction(brelt::GetEspecificactionByLenguage).toStdString();
+    const QList<BadRequest> requests{
+        {"not XML", "POST", "/ZWsBrelt", "", "hola", 500},
+        {"not an envelope", "POST", "/ZWsBrelt", "", "<hola/>", 500},
+        {"unknown operation", "POST", "/ZWsBrelt", "",
+         envelope("<Borrar xmlns=\"urn:cnmruvel:zwsbrelt\"/>"), 500},
+        {"action and body disagree", "POST", "/ZWsBrelt",
+         brelt::soapAction(brelt::Translate).toStdString(), goodRequest, 500},
+        {"missing member", "POST", "/ZWsBrelt", especificacionAction,
+         envelope("<GetEspecificactionByLenguage xmlns=\"urn:cnmruvel:zwsbrelt\"><LangId>2"
+                  "</LangId></GetEspecificactionByLenguage>"),
+         500},
+        {"document type", "POST", "/ZWsBrelt", "",
+         "<!DOCTYPE s:Envelope [<!ENTITY a \"aaaaaaaa\">]>" + goodRequest, 500},
+        {"GET", "GET", "/ZWsBrelt", "", "", 405},
+        {"another path", "POST", "/otro", "", goodRequest, 404},
+        {"body above the limit", "POST", "/ZWsBrelt", "", std::string((1 << 20) + 1, 'x'), 413},
+    };
+    httplib::Client http("127.0.0.1", service.port());
+    for (const BadRequest& bad : requests) {
+        httplib::Headers headers;
+        if (!bad.soapAction.empty())
+            headers.emplace("SOAPAction", '"' + bad.soapAction + '"');
+        const httplib::Result result =
+            std::string(bad.method) == "GET"
+                ? http.Get(bad.path, headers)
+                : http.Post(bad.path, headers, bad.body, "text/xml; charset=utf-8");
+        ASSERT_TRUE(result) << bad.what << ": " << httplib::to_string(result.error());
+        EXPECT_EQ(result->status, bad.status) << bad.what;
+        EXPECT_THROW(soap::readSoapBody(QByteArray::fromStdString(result->body)), soap::SoapFault)
+            << bad.what << ": " << result->body;
+
+        QString dictionary;
+        EXPECT_EQ(especificacion(QStringLiteral("ZNmRuvel"), dictionary), 0) << bad.what;
+    }
+    // The operation may also come from the body alone, without a SOAP action.
+    const httplib::Result plain = http.Post("/ZWsBrelt", goodRequest, "text/xml; charset=utf-8");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, 200);
+}
+
+TEST_P(TranslationServiceTest, TheDictionaryHasAMemberOnlyForTheModesWithRows) {
+    QSqlQuery insert(service.core()->database().connection());
+    ASSERT_TRUE(insert.prepare(
+        QStringLiteral("INSERT INTO ZV_DICCI (COD_PROG, COD_LANG, MOD_TRAD, TXT_ORIG, TXT_TRAD) "
+                       "VALUES ('ZSolo', 2, 0, 'Guardar', 'Save')")));
+    ASSERT_TRUE(insert.exec());
+    QString dictionary;
+    ASSERT_EQ(especificacion(QStringLiteral("ZSOLO"), dictionary), 0);
+    const QJsonObject parsed = QJsonDocument::fromJson(dictionary.toUtf8()).object();
+    EXPECT_EQ(parsed.keys(), QStringList{QStringLiteral("texto")}) << text(dictionary);
+}
+
+TEST_P(TranslationServiceTest, TranslateByApiLooksTheTextUpInEveryProgramOfTheTarget) {
+    EXPECT_EQ(translateByApi(QStringLiteral(" fecha de pago"), QStringLiteral("2")),
+              QStringLiteral("Payment Date"));
+    EXPECT_EQ(translateByApi(QStringLiteral("Sin traducción"), QStringLiteral("2")),
+              QStringLiteral("Sin traducción"));
+    EXPECT_EQ(translateByApi(QStringLiteral("Fecha de Pago"), QStringLiteral("7")),
+              QStringLiteral("Fecha de Pago"));
+    EXPECT_EQ(translateByApi(QStringLiteral("Fecha de Pago"), QStringLiteral("inglés")),
+              QStringLiteral("Fecha de Pago"));
+}
+
+TEST_P(TranslationServiceTest, ASecondServiceCannotTakeTheSamePort) {
+    server::TranslationServiceOptions options;
+    options.port = service.port();
+    server::TranslationService second(service.core(), options);
+    EXPECT_THROW(second.start(), Exception);
+}
+
+CNM_FOR_BOTH_ENGINES(TranslationServiceTest);
+
+TEST(TranslationServiceOptionsTest, ListenAddressesAreHostAndPort) {
+    const server::TranslationServiceOptions ipv4 =
+        server::TranslationServiceOptions::fromListenAddress(QStringLiteral("127.0.0.1:8089"));
+    EXPECT_EQ(ipv4.host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(ipv4.port, 8089);
+    const server::TranslationServiceOptions ipv6 =
+        server::TranslationServiceOptions::fromListenAddress(QStringLiteral("[::1]:0"));
+    EXPECT_EQ(ipv6.host, QStringLiteral("::1"));
+    EXPECT_EQ(ipv6.port, 0);
+    for (const char* bad : {"127.0.0.1", ":8089", "127.0.0.1:http", "127.0.0.1:70000",
+                            "127.0.0.1:8089/ZWsBrelt", "user@127.0.0.1:8089", ""})
+        EXPECT_THROW(server::TranslationServiceOptions::fromListenAddress(QString::fromUtf8(bad)),
+                     Exception)
+            << bad;
+}
+
+} // namespace
+} // namespace cnm::test
