@@ -4,6 +4,7 @@
 #include "server/Catalogue.h"
 #include "server/DemoDictionary.h"
 #include "server/Passwords.h"
+#include "server/SqlQuery.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -91,23 +92,11 @@ void insertRows(QSqlDatabase& db, const TableRows& data) {
     }
 }
 
-QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw EDatabaseError(query.lastError().text());
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(int(i), values[i]);
-    if (!query.exec())
-        throw EDatabaseError(query.lastError().text());
-    return query;
-}
-
 void requireEmptyDatabase(QSqlDatabase& db) {
     for (const TableDef& def : tableCatalogue()) {
         if (def.name == QStringLiteral("ZV_SCHEMA"))
             continue;
-        QSqlQuery query = run(db, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(def.name));
+        QSqlQuery query = runQuery(db, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(def.name));
         if (query.next())
             throw Exception(QStringLiteral("The database already holds data (table %1): demo "
                                            "data goes only into an empty database")
@@ -145,7 +134,8 @@ void insertUser(QSqlDatabase& db, const NewUser& user, const QString& passwordHa
 }
 
 QList<int> allCompanies(QSqlDatabase& db) {
-    QSqlQuery query = run(db, QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE ORDER BY COD_EMPR"));
+    QSqlQuery query =
+        runQuery(db, QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE ORDER BY COD_EMPR"));
     QList<int> companies;
     while (query.next())
         companies.append(query.value(0).toInt());
@@ -727,8 +717,8 @@ void createAdministrator(Database& database, const QString& userCode, const QStr
     const QString hash = hashPassword(password);
     inTransaction(database, [&](QSqlDatabase& db) {
         QSqlQuery existing =
-            run(db, QStringLiteral("SELECT COD_USUA FROM GN_USUAR WHERE UPPER(COD_USUA) = ?"),
-                {code.toUpper()});
+            runQuery(db, QStringLiteral("SELECT COD_USUA FROM GN_USUAR WHERE UPPER(COD_USUA) = ?"),
+                     {code.toUpper()});
         if (existing.next())
             throw Exception(QStringLiteral("The user %1 exists already").arg(code));
         insertUser(db, {code, u'C', allRights, QStringLiteral("Administrador"), QString()}, hash,

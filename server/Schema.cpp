@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "server/Catalogue.h"
+#include "server/SqlQuery.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -36,9 +37,7 @@ QSet<QString> catalogueTablesPresent(QSqlDatabase& db) {
 }
 
 int storedVersion(QSqlDatabase& db) {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT VERSION FROM ZV_SCHEMA")))
-        throw EDatabaseError(query.lastError().text());
+    QSqlQuery query = runQuery(db, QStringLiteral("SELECT VERSION FROM ZV_SCHEMA"));
     QList<int> versions;
     while (query.next())
         versions.append(query.value(0).toInt());
@@ -50,12 +49,7 @@ int storedVersion(QSqlDatabase& db) {
 }
 
 void recordVersion(QSqlDatabase& db, const QString& statement, int version) {
-    QSqlQuery query(db);
-    if (!query.prepare(statement))
-        throw EDatabaseError(query.lastError().text());
-    query.addBindValue(version);
-    if (!query.exec())
-        throw EDatabaseError(query.lastError().text());
+    runQuery(db, statement, {version});
 }
 
 void requireOrderedSteps(int codeVersion, const QList<Migration>& steps) {

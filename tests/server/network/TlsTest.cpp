@@ -2,6 +2,7 @@
 #include "module/Session.h"
 #include "tests/server/network/DemoServerTest.h"
 #include "tests/server/network/NetworkClient.h"
+#include "tests/support/TestCertificates.h"
 
 #include <QFile>
 #include <QStringView>
@@ -10,42 +11,6 @@
 
 namespace cnm::test {
 namespace {
-
-void runOpenssl(const QString& folder, const QStringList& arguments) {
-    QProcess openssl;
-    openssl.setWorkingDirectory(folder);
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"), arguments);
-    ASSERT_TRUE(openssl.waitForFinished(30000));
-    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAll().toStdString();
-}
-
-// A certificate authority and a server certificate for "localhost" signed by it.
-void makeCertificates(const QString& folder) {
-    const QStringList key{QStringLiteral("-newkey"), QStringLiteral("ec"),
-                          QStringLiteral("-pkeyopt"),
-                          QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-    runOpenssl(folder, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + key +
-                           QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
-                                       QStringLiteral("-out"), QStringLiteral("ca.pem"),
-                                       QStringLiteral("-days"), QStringLiteral("1"),
-                                       QStringLiteral("-subj"), QStringLiteral("/CN=Test CA")});
-    runOpenssl(folder, QStringList{QStringLiteral("req")} + key +
-                           QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
-                                       QStringLiteral("-out"), QStringLiteral("server.csr"),
-                                       QStringLiteral("-subj"), QStringLiteral("/CN=localhost")});
-    QFile extensions(folder + QStringLiteral("/server.ext"));
-    ASSERT_TRUE(extensions.open(QIODevice::WriteOnly));
-    extensions.write("subjectAltName=DNS:localhost\n");
-    extensions.close();
-    runOpenssl(folder,
-               {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.pem"),
-                QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
-                QStringLiteral("server.pem"), QStringLiteral("-days"), QStringLiteral("1"),
-                QStringLiteral("-extfile"), QStringLiteral("server.ext")});
-}
 
 QString readText(const QString& path) {
     QFile file(path);
@@ -73,7 +38,7 @@ grpc::Status openOn(std::shared_ptr<grpc::Channel> channel) {
 class TlsTest : public DemoServerTest {
 protected:
     void SetUp() override {
-        makeCertificates(folder.path());
+        makeLocalhostCertificates(folder.path());
         DemoServerTest::SetUp();
     }
 

@@ -4,39 +4,7 @@
 #include "server/DemoData.h"
 #include "server/Schema.h"
 
-#include <QFile>
-#include <QProcess>
-
 namespace cnm::test {
-namespace {
-
-void openssl(const QString& folder, const QStringList& arguments) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("openssl"), arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        throw Exception(QStringLiteral("openssl %1 failed: %2")
-                            .arg(arguments.join(u' '), QString::fromUtf8(process.readAll())));
-}
-
-} // namespace
-
-ScopedSetting::ScopedSetting(const char* name, const QString& value) : name_(name) {
-    if (qEnvironmentVariableIsSet(name))
-        previous_ = qgetenv(name);
-    if (value.isNull())
-        qunsetenv(name);
-    else
-        qputenv(name, value.toUtf8());
-}
-
-ScopedSetting::~ScopedSetting() {
-    if (previous_)
-        qputenv(name_, *previous_);
-    else
-        qunsetenv(name_);
-}
 
 DemoTranslationServer::DemoTranslationServer(server::Engine engine) : database_(engine) {}
 
@@ -60,29 +28,6 @@ QString DemoTranslationServer::url(const QString& host) const {
         .arg(service_->usesTls() ? QStringLiteral("https") : QStringLiteral("http"), host)
         .arg(port_)
         .arg(brelt::EndpointPath.toString());
-}
-
-void makeLocalhostCertificates(const QString& folder) {
-    const QStringList ecKey{
-        QStringLiteral("-newkey"),  QStringLiteral("ec"),
-        QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-        QStringLiteral("-nodes"),   QStringLiteral("-days"),
-        QStringLiteral("1")};
-    openssl(folder, QStringList{QStringLiteral("req"), QStringLiteral("-x509"),
-                                QStringLiteral("-subj"), QStringLiteral("/CN=Translation Test CA"),
-                                QStringLiteral("-keyout"), QStringLiteral("ca.key"),
-                                QStringLiteral("-out"), QStringLiteral("ca.pem")} +
-                        ecKey);
-    // A certificate for "localhost" only, signed by that authority in one step.
-    openssl(folder,
-            QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-subj"),
-                        QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                        QStringLiteral("subjectAltName=DNS:localhost"), QStringLiteral("-CA"),
-                        QStringLiteral("ca.pem"), QStringLiteral("-CAkey"),
-                        QStringLiteral("ca.key"), QStringLiteral("-keyout"),
-                        QStringLiteral("server.key"), QStringLiteral("-out"),
-                        QStringLiteral("server.pem")} +
-                ecKey);
 }
 
 } // namespace cnm::test
