@@ -3,13 +3,16 @@
 #include "server/EmbeddedServer.h"
 
 #include "module/Session.h"
+#include "remote/BRELTClientObject.h"
 #include "remote/ClassRegistry.h"
 #include "remote/ConnectionSetup.h"
 #include "remote/SDCOMConnection.h"
 #include "server/DemoData.h"
+#include "tests/support/ScopedSetting.h"
 
 #include <QFileInfo>
 #include <QStringView>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -55,6 +58,42 @@ TEST_F(EmbeddedServerTest, BothIdentitiesReachTheInProcessServer) {
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("Servidor/cnmruvel.db"))));
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("Servidor/Archivos/")) +
                                   QStringView(DemoSignatureFile).toString()));
+}
+
+// Asks the translation service on the port for the demo dictionary.
+int dictionaryStatus(quint16 port) {
+    TBRELTClientObject service;
+    service.URL = QStringLiteral("http://127.0.0.1:%1/ZWsBrelt").arg(port);
+    Variant dictionary;
+    QString error;
+    return service.Especificacion(VarArrayOf({2, QStringLiteral("ZNmRuvel")}), dictionary, error);
+}
+
+TEST_F(EmbeddedServerTest, TheTranslationServiceRunsBesideItWhenConfigured) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    const test::ScopedSetting listen("CNMRUVEL_TRANSLATION_LISTEN",
+                                     QStringLiteral("127.0.0.1:%1").arg(port));
+    registerEmbeddedServer(ModuleServerIdentity());
+    SDCOMConnection connection;
+    SetupServerConnection(connection, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
+    ASSERT_EQ(login(connection), 2);
+    EXPECT_EQ(dictionaryStatus(port), 0);
+}
+
+TEST_F(EmbeddedServerTest, AnAddressInUseLeavesTheServerWithoutTranslation) {
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress::LocalHost));
+    const test::ScopedSetting listen("CNMRUVEL_TRANSLATION_LISTEN",
+                                     QStringLiteral("127.0.0.1:%1").arg(occupant.serverPort()));
+    const test::ScopedSetting timeout("CNMRUVEL_TRANSLATION_TIMEOUT_MS", QStringLiteral("300"));
+    registerEmbeddedServer(ModuleServerIdentity());
+    SDCOMConnection connection;
+    SetupServerConnection(connection, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
+    EXPECT_EQ(login(connection), 2);
+    EXPECT_EQ(dictionaryStatus(occupant.serverPort()), 1);
 }
 
 TEST_F(EmbeddedServerTest, SessionsAreSeparate) {
