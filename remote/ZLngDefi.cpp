@@ -4,6 +4,7 @@
 #include "platform/Field.h"
 #include "platform/Fields.h"
 #include "platform/PublishedBindings.h"
+#include "remote/BreltContract.h"
 #include "remote/TranslatableTexts.h"
 
 #include <QJsonArray>
@@ -43,8 +44,8 @@ void fillTable(QHash<QString, TZLanguage>& table, const QJsonValue& member) {
         member.toObject().value(QLatin1String("traducciones")).toArray();
     for (const QJsonValue& element : translations) {
         const QJsonObject entry = element.toObject();
-        const QJsonValue original = entry.value(QLatin1String("original"));
-        const QJsonValue translated = entry.value(QLatin1String("traducido"));
+        const QJsonValue original = entry.value(brelt::OriginalMember);
+        const QJsonValue translated = entry.value(brelt::TranslatedMember);
         if (!original.isString() || !translated.isString())
             continue;
         const QString key = keyOf(original.toString());
@@ -81,9 +82,11 @@ void TZLngDefi::translateOwner(QObject& owner) {
 void TZLngDefi::buildTables() {
     // Text that is not a JSON object gives empty tables, as does a member of another kind.
     FJsOLanguage = QJsonDocument::fromJson(FStJsonText.toUtf8()).object();
-    fillTable(FDcTextoPlano, FJsOLanguage.value(QLatin1String("texto")));
-    fillTable(FDcEtiquetas, FJsOLanguage.value(QLatin1String("etiqueta")));
-    fillTable(FDcCampos, FJsOLanguage.value(QLatin1String("campo")));
+    using brelt::DictionaryMode;
+    fillTable(FDcTextoPlano, FJsOLanguage.value(brelt::dictionaryModeName(DictionaryMode::Texto)));
+    fillTable(FDcEtiquetas,
+              FJsOLanguage.value(brelt::dictionaryModeName(DictionaryMode::Etiqueta)));
+    fillTable(FDcCampos, FJsOLanguage.value(brelt::dictionaryModeName(DictionaryMode::Campo)));
     FBoDiccionarios = true;
 }
 
