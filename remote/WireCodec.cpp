@@ -243,9 +243,11 @@ DataPacket decode(const cnmruvel::wire::DataPacket& in) {
     const qint64 count = in.row_count();
     const std::string& block = in.rows();
     // Every value takes at least its type byte, so the count cannot promise more than the
-    // block holds: nothing is reserved beyond what arrived.
-    if (count < 0 || count * width > static_cast<qint64>(block.size()) ||
-        (width == 0 && !block.empty()))
+    // block holds: nothing is reserved beyond what arrived. Rows without fields hold nothing
+    // to count.
+    const bool fits = width == 0 ? count == 0 && block.empty()
+                                 : count * width <= static_cast<qint64>(block.size());
+    if (count < 0 || !fits)
         fail(QStringLiteral("%1 rows of %2 fields do not fit %3 bytes")
                  .arg(count)
                  .arg(width)

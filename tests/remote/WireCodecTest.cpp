@@ -363,6 +363,12 @@ TEST_F(PacketCodec, RefusesMalformedPackets) {
         [](pb::DataPacket& p) { p.mutable_rows()->append("\x05\x08", 2); },
         [](pb::DataPacket& p) { (*p.mutable_rows())[0] = '\x7f'; },
         [](pb::DataPacket& p) { p.set_row_count(1 << 30); },
+        // Rows without fields: nothing to bound their count by.
+        [](pb::DataPacket& p) {
+            p.clear_fields();
+            p.clear_rows();
+            p.set_row_count(1 << 30);
+        },
         [](pb::DataPacket& p) { p.mutable_fields(1)->set_type(200); },
         [](pb::DataPacket& p) { p.mutable_fields(1)->set_size(-1); },
         // A value its type cannot hold inside the block: the first field's 1 read as a Boolean.
