@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace cnm::wire::detail {
 namespace {
@@ -15,12 +16,11 @@ constexpr quint16 varByteArray = varArray | varByte;
 constexpr double firstDay = -693593.0;
 constexpr double endDay = 2958466.0;
 
-bool knownPayload(quint32 type, Payload& payload) {
+std::optional<Payload> knownPayload(quint32 type) {
     switch (type) {
     case varEmpty:
     case varNull:
-        payload = Payload::None;
-        return true;
+        return Payload::None;
     case varSmallint:
     case varInteger:
     case varShortInt:
@@ -29,34 +29,27 @@ bool knownPayload(quint32 type, Payload& payload) {
     case varLongWord:
     case varInt64:
     case varCurrency:
-        payload = Payload::Signed;
-        return true;
+        return Payload::Signed;
     case varUInt64:
-        payload = Payload::Unsigned;
-        return true;
+        return Payload::Unsigned;
     case varSingle:
     case varDouble:
     case varDate:
-        payload = Payload::Real;
-        return true;
+        return Payload::Real;
     case varBoolean:
-        payload = Payload::Boolean;
-        return true;
+        return Payload::Boolean;
     case varOleStr:
     case varStrArg:
     case varUStrArg:
     case varString:
     case varUString:
-        payload = Payload::Text;
-        return true;
+        return Payload::Text;
     case varByteArray:
-        payload = Payload::Bytes;
-        return true;
+        return Payload::Bytes;
     case varVariantArray:
-        payload = Payload::Array;
-        return true;
+        return Payload::Array;
     default:
-        return false;
+        return std::nullopt;
     }
 }
 
@@ -69,18 +62,18 @@ template <class T> T inRange(quint32 type, qint64 value) {
 } // namespace
 
 Payload payloadToSend(quint16 type) {
-    Payload payload;
-    if (!knownPayload(type, payload))
+    const std::optional<Payload> payload = knownPayload(type);
+    if (!payload)
         throw EVariantError(
             QStringLiteral("A variant of type (%1) cannot be sent").arg(Variant::typeName(type)));
-    return payload;
+    return *payload;
 }
 
 Payload payloadReceived(quint32 type) {
-    Payload payload;
-    if (!knownPayload(type, payload))
+    const std::optional<Payload> payload = knownPayload(type);
+    if (!payload)
         fail(QStringLiteral("unknown variant type (%1)").arg(typeText(type)));
-    return payload;
+    return *payload;
 }
 
 qint64 signedPayload(const Variant& value) {

@@ -6,9 +6,9 @@
 #include "server/ServerCore.h"
 #include "server/ServerLog.h"
 #include "server/SqlGuard.h"
+#include "server/SqlQuery.h"
 
 #include <QFileInfo>
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace cnm::server {
@@ -22,19 +22,6 @@ const QString noSession = QStringLiteral("No se ha iniciado sesión en el servid
 const QString& decoyHash() {
     static const QString hash = hashPassword(QStringLiteral("decoy password"));
     return hash;
-}
-
-QSqlQuery prepared(QSqlDatabase db, const QString& sql) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw EDatabaseError(query.lastError().text());
-    return query;
-}
-
-void run(QSqlQuery& query) {
-    if (!query.exec())
-        throw EDatabaseError(query.lastError().text());
 }
 
 // Company codes and names travel as comma-separated lists: a comma inside a name would shift
@@ -81,13 +68,12 @@ int ServerSession::ProgramLogin(Variant& login, Variant& reply, QString& error) 
         const QString password = login[2].isEmptyOrNull() ? QString() : login[2].toString();
         QSqlDatabase db = core_->database().connection();
 
-        QSqlQuery account = prepared(
+        QSqlQuery account = runQuery(
             db,
             QStringLiteral("SELECT U.COD_USUA, U.TIP_USUA, U.PER_USUA, C.PWD_HASH FROM GN_USUAR U "
                            "LEFT JOIN ZV_CREDE C ON C.COD_USUA = U.COD_USUA WHERE "
-                           "UPPER(U.COD_USUA) = :USUARIO"));
-        account.bindValue(QStringLiteral(":USUARIO"), user.toUpper());
-        run(account);
+                           "UPPER(U.COD_USUA) = ?"),
+            {user.toUpper()});
         const bool found = account.next() && !account.value(3).isNull();
         const QString hash = found ? account.value(3).toString() : decoyHash();
         const bool valid = verifyPassword(hash, password) && found && !user.isEmpty();
@@ -100,12 +86,12 @@ int ServerSession::ProgramLogin(Variant& login, Variant& reply, QString& error) 
         const QString type = account.value(1).toString().trimmed();
         rights_ = UserRights(type.isEmpty() ? QChar(u'C') : type[0], account.value(2).toString());
 
-        QSqlQuery companies = prepared(
-            db, QStringLiteral("SELECT E.COD_EMPR, E.NOM_EMPR FROM GN_UEMPR U JOIN GN_EMPRE E "
-                               "ON E.COD_EMPR = U.COD_EMPR WHERE UPPER(U.COD_USUA) = :USUARIO "
-                               "ORDER BY E.COD_EMPR"));
-        companies.bindValue(QStringLiteral(":USUARIO"), userCode_.toUpper());
-        run(companies);
+        QSqlQuery companies =
+            runQuery(db,
+                     QStringLiteral("SELECT E.COD_EMPR, E.NOM_EMPR FROM GN_UEMPR U JOIN GN_EMPRE E "
+                                    "ON E.COD_EMPR = U.COD_EMPR WHERE UPPER(U.COD_USUA) = ? "
+                                    "ORDER BY E.COD_EMPR"),
+                     {userCode_.toUpper()});
         companies_.clear();
         companyNames_.clear();
         while (companies.next()) {
@@ -248,13 +234,12 @@ void ServerSession::BuscarPathProgramaArreglo(Variant& program, QString, QString
     const QList<Variant> elements = elementsOf(program);
     const QString codesText = elements.isEmpty() ? QString() : VarToStr(elements[0]);
     QSqlDatabase db = core_->database().connection();
-    QSqlQuery query = prepared(
-        db, QStringLiteral("SELECT RUT_PROG FROM GN_PROGR WHERE UPPER(COD_PROG) = :P_COD_PROG"));
     QStringList paths;
     for (QString code : codesText.split(u',', Qt::SkipEmptyParts)) {
         code = code.trimmed().remove(u'"');
-        query.bindValue(QStringLiteral(":P_COD_PROG"), code.toUpper());
-        run(query);
+        QSqlQuery query =
+            runQuery(db, QStringLiteral("SELECT RUT_PROG FROM GN_PROGR WHERE UPPER(COD_PROG) = ?"),
+                     {code.toUpper()});
         paths.append(query.next() ? query.value(0).toString().trimmed() : QString());
     }
     reply = VarArrayOf({paths.join(u',')});

@@ -5,6 +5,7 @@
 #include "server/ProviderCatalog.h"
 #include "server/Schema.h"
 #include "server/SqlGuard.h"
+#include "tests/support/PacketFields.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QSqlError>
@@ -78,13 +79,7 @@ protected:
     std::optional<ProviderEngine> engine;
 };
 
-int fieldIndex(const DataPacket& packet, const QString& name) {
-    for (int i = 0; i < packet.fields.size(); ++i)
-        if (packet.fields[i].name == name)
-            return i;
-    ADD_FAILURE() << "no field " << name.toStdString();
-    return 0;
-}
+using test::fieldIndex;
 
 const QList<Variant>* rowOfEmployee(const DataPacket& packet, double employee) {
     const int column = fieldIndex(packet, QStringLiteral("COD_EMPL"));

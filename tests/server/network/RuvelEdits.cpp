@@ -6,14 +6,6 @@
 
 namespace cnm::test {
 
-int fieldIndex(const DataPacket& packet, const QString& name) {
-    for (int i = 0; i < packet.fields.size(); ++i)
-        if (packet.fields[i].name == name)
-            return i;
-    ADD_FAILURE() << "no field " << name.toStdString();
-    return 0;
-}
-
 DateTime auditStamp(int number) {
     return DateTime::fromQDateTime(QDateTime(QDate(2031, 1, 1), QTime(0, 0)).addSecs(number));
 }

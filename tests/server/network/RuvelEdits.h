@@ -2,12 +2,11 @@
 
 #include "platform/AppServer.h"
 #include "platform/DateTime.h"
+#include "tests/support/PacketFields.h"
 
 namespace cnm::test {
 
 inline const QString ruvelProvider = QStringLiteral("DtsPNmRuvel");
-
-int fieldIndex(const DataPacket& packet, const QString& name);
 
 // An audit time no demo row has, distinct for each number.
 DateTime auditStamp(int number);
