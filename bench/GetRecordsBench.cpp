@@ -28,11 +28,14 @@ void require(bool ok, const QSqlQuery& query) {
         throw std::runtime_error(query.lastError().text().toStdString());
 }
 
+const cnm::server::ClientContext administrator{
+    QStringLiteral("ADMIN"), cnm::server::UserRights(u'C', QStringLiteral("SSSSSSSSS")), {1, 2}};
+
 void BM_GetRecordsThroughProviderEngine(benchmark::State& state) {
     Database& database = SeededPtuDatabase::instance().database();
     cnm::server::ProviderEngine engine(database);
     for (auto _ : state) {
-        cnm::DataPacket packet = engine.getRecords(QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
+        cnm::DataPacket packet = engine.getRecords(administrator, QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
         if (packet.rows.size() != recordCount)
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(packet);

@@ -58,11 +58,16 @@ QStringList names(std::initializer_list<const char*> list) {
 TableDef table(const char* name, QList<ColumnDef> columns,
                std::initializer_list<const char*> primaryKey, QList<QStringList> uniqueKeys = {}) {
     TableDef def{QString::fromLatin1(name), std::move(columns), names(primaryKey),
-                 std::move(uniqueKeys)};
+                 std::move(uniqueKeys), TableStore::Shared};
     // Key columns never hold nulls, on either engine.
     for (ColumnDef& c : def.columns)
         if (def.primaryKey.contains(c.name))
             c.required = true;
+    return def;
+}
+
+TableDef store(TableStore where, TableDef def) {
+    def.store = where;
     return def;
 }
 
@@ -254,14 +259,16 @@ QList<TableDef> buildCatalogue() {
                                                 smallint("COD_EMPR"), real("COD_EMPL")},
               {"FOR_NOTA", "RMT_NOTA", "COD_EMPR", "COD_EMPL"}));
 
-    // The server's own tables; clients never name them.
-    tables.append(
-        table("ZV_CREDE", {text("COD_USUA", 8), required(text("PWD_HASH", 255))}, {"COD_USUA"}));
-    tables.append(table("ZV_SCHEMA", {required(integer("VERSION"))}, {}));
-    tables.append(table("ZV_DICCI",
-                        {text("COD_PROG", 20), smallint("COD_LANG"), smallint("MOD_TRAD"),
-                         text("TXT_ORIG", 500), text("TXT_TRAD", 500)},
-                        {"COD_PROG", "COD_LANG", "MOD_TRAD", "TXT_ORIG"}));
+    // The server's own tables; client statements never reach them.
+    tables.append(store(TableStore::Secret, table("ZV_CREDE", {text("COD_USUA", 8),
+                                                               required(text("PWD_HASH", 255))},
+                                                  {"COD_USUA"})));
+    tables.append(store(TableStore::Server, table("ZV_SCHEMA", {required(integer("VERSION"))}, {})));
+    tables.append(store(TableStore::Server,
+                        table("ZV_DICCI",
+                              {text("COD_PROG", 20), smallint("COD_LANG"), smallint("MOD_TRAD"),
+                               text("TXT_ORIG", 500), text("TXT_TRAD", 500)},
+                              {"COD_PROG", "COD_LANG", "MOD_TRAD", "TXT_ORIG"})));
     return tables;
 }
 
@@ -331,7 +338,9 @@ QString columnType(Engine engine, const ColumnDef& def) {
     }
 }
 
-QString createTable(Engine engine, const TableDef& def) {
+} // namespace
+
+QString createTableStatement(Engine engine, const TableDef& def) {
     QStringList parts;
     for (const ColumnDef& c : def.columns)
         parts.append(c.name + u' ' + columnType(engine, c) +
@@ -344,11 +353,16 @@ QString createTable(Engine engine, const TableDef& def) {
                          .arg(def.name)
                          .arg(i + 1)
                          .arg(def.uniqueKeys[i].join(QStringLiteral(", "))));
+    const QString name = engine == Engine::SQLite && def.store == TableStore::Secret
+                             ? QLatin1String(secretSchema) + u'.' + def.name
+                             : def.name;
     return QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
-        .arg(def.name, parts.join(QStringLiteral(",\n  ")));
+        .arg(name, parts.join(QStringLiteral(",\n  ")));
 }
 
-} // namespace
+QString secretFileOf(const QString& sqliteFile) {
+    return sqliteFile + QStringLiteral(".credentials");
+}
 
 const ColumnDef* TableDef::column(const QString& name) const {
     for (const ColumnDef& c : columns)
@@ -371,13 +385,13 @@ const ColumnDef* findColumn(const QString& name) {
 }
 
 int schemaVersion() {
-    return 1;
+    return 2;
 }
 
 QStringList schemaStatements(Engine engine) {
     QStringList statements;
     for (const TableDef& def : tableCatalogue())
-        statements.append(createTable(engine, def));
+        statements.append(createTableStatement(engine, def));
     QHash<QString, int> counts;
     for (const IndexDef& index : indexes())
         statements.append(QStringLiteral("CREATE INDEX IX_%1_%2 ON %1 (%3)")

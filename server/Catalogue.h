@@ -16,11 +16,19 @@ struct ColumnDef {
     bool required = false;
 };
 
+// Who reaches a table's rows.
+enum class TableStore {
+    Shared, // the business tables, which clients read and write under their rights
+    Server, // the server's own, never reached by client statements
+    Secret, // the server's secrets: on SQLite in a database file of their own
+};
+
 struct TableDef {
     QString name;
     QList<ColumnDef> columns;
     QStringList primaryKey;
     QList<QStringList> uniqueKeys;
+    TableStore store = TableStore::Shared;
 
     const ColumnDef* column(const QString& name) const; // case-insensitive; null if absent
 };
@@ -35,6 +43,15 @@ const ColumnDef* findColumn(const QString& name);
 
 // The current schema version; migrations raise a stored version up to it.
 int schemaVersion();
+
+// The schema name under which the server's own SQLite connections attach the file of the
+// Secret tables, and that file for a database file.
+inline constexpr char secretSchema[] = "credentials";
+QString secretFileOf(const QString& sqliteFile);
+
+// The CREATE TABLE statement of one table for an engine (Secret tables go to secretSchema on
+// SQLite).
+QString createTableStatement(Engine engine, const TableDef& def);
 
 // CREATE TABLE / CREATE INDEX statements of the whole catalogue for an engine.
 // Storage, the same on both engines unless noted:

@@ -1,6 +1,9 @@
 #include "server/Database.h"
 
 #include "platform/Exceptions.h"
+#include "server/Catalogue.h"
+#include "server/access/PostgresClientConnection.h"
+#include "server/access/SqliteClientConnection.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -8,7 +11,10 @@
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QUrl>
+#include <libpq-fe.h>
+#include <unordered_map>
 
 namespace cnm::server {
 
@@ -37,6 +43,8 @@ DatabaseUrl DatabaseUrl::parse(const QString& text) {
             url.password = qEnvironmentVariable("PGPASSWORD");
         if (url.database.isEmpty())
             throw Exception(QStringLiteral("The PostgreSQL address names no database"));
+        url.clientUser = qEnvironmentVariable("CNMRUVEL_CLIENT_DB_USER").trimmed();
+        url.clientPassword = qEnvironmentVariable("CNMRUVEL_CLIENT_DB_PASSWORD");
         return url;
     }
     throw Exception(QStringLiteral("Unknown database address (use sqlite:FILE or "
@@ -50,20 +58,38 @@ QString DatabaseUrl::displayName() const {
     return QStringLiteral("postgresql://%1%2:%3/%4").arg(who, host).arg(port).arg(database);
 }
 
-// The connections opened for one Database, by thread. A thread's connection is removed when the
-// thread ends (Qt's threads and the server's worker threads alike) or when the Database goes
-// away, whichever comes first.
+QString DatabaseUrl::clientRole() const {
+    return clientUser.isEmpty() ? database.toLower() + QStringLiteral("_client") : clientUser;
+}
+
+// The connections opened for one Database, by thread. A thread's connections are removed when
+// the thread ends (Qt's threads and the server's worker threads alike) or when the Database
+// goes away, whichever comes first.
 struct Database::Connections {
+    struct OfThread {
+        QString ownName; // the server's own connection
+        std::unique_ptr<ClientConnection> client;
+    };
+
     QMutex mutex;
-    QHash<quint64, QString> names; // by thread number
+    std::unordered_map<quint64, OfThread> byThread;
     QString prefix;
 
     void remove(quint64 thread) {
-        QString name;
+        OfThread gone;
         {
             QMutexLocker lock(&mutex);
-            name = names.take(thread);
+            auto found = byThread.find(thread);
+            if (found == byThread.end())
+                return;
+            gone = std::move(found->second);
+            byThread.erase(found);
         }
+        gone.client.reset();
+        removeOwn(gone.ownName);
+    }
+
+    static void removeOwn(const QString& name) {
         if (name.isEmpty())
             return;
         if (QSqlDatabase::contains(name))
@@ -91,18 +117,67 @@ struct ThreadConnections {
 
 thread_local ThreadConnections threadConnections;
 
+// A PostgreSQL connection the server lost (the backend was ended, the server restarted).
+bool lost(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0)
+        return false;
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
+QSqlDatabase openOwn(const DatabaseUrl& url, const QString& name) {
+    QSqlDatabase db;
+    if (url.engine == Engine::SQLite) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(url.sqliteFile);
+        // Writers wait for each other instead of failing at once.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(url.host);
+        db.setPort(url.port);
+        db.setDatabaseName(url.database);
+        db.setUserName(url.user);
+        db.setPassword(url.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=cnmruvel-server"));
+    }
+    if (!db.open()) {
+        QString error = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw EDatabaseError(
+            QStringLiteral("Cannot open the database %1: %2").arg(url.displayName(), error));
+    }
+    if (url.engine == Engine::SQLite) {
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        // The secrets live in a file of their own, which only these connections attach.
+        QSqlQuery attach(db);
+        attach.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(secretSchema)));
+        attach.addBindValue(secretFileOf(url.sqliteFile));
+        if (!attach.exec() ||
+            !pragma.exec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(QLatin1String(secretSchema))))
+            throw EDatabaseError(QStringLiteral("Cannot open the secrets of %1: %2")
+                                     .arg(url.displayName(), attach.lastError().text()));
+    }
+    return db;
+}
+
 } // namespace
 
-Database::Database(DatabaseUrl url)
-    : url_(std::move(url)), connections_(std::make_shared<Connections>()) {
+Database::Database(DatabaseUrl url, ClientLimits limits)
+    : url_(std::move(url)), limits_(limits), connections_(std::make_shared<Connections>()) {
     connections_->prefix = QStringLiteral("cnm-db-%1-").arg(++databaseCounter);
 }
 
 Database::~Database() {
-    QList<quint64> threads;
+    std::vector<quint64> threads;
     {
         QMutexLocker lock(&connections_->mutex);
-        threads = connections_->names.keys();
+        for (const auto& [thread, connections] : connections_->byThread)
+            threads.push_back(thread);
     }
     for (quint64 thread : threads)
         connections_->remove(thread);
@@ -110,46 +185,70 @@ Database::~Database() {
 
 QSqlDatabase Database::connection() {
     const quint64 thread = threadConnections.thread;
+    QString name;
     {
         QMutexLocker lock(&connections_->mutex);
-        auto found = connections_->names.constFind(thread);
-        if (found != connections_->names.constEnd())
-            return QSqlDatabase::database(*found, false);
+        auto found = connections_->byThread.find(thread);
+        if (found != connections_->byThread.end())
+            name = found->second.ownName;
     }
-    const QString name = connections_->prefix + QString::number(thread);
-    QSqlDatabase db;
-    if (url_.engine == Engine::SQLite) {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(url_.sqliteFile);
-        // Writers wait for each other instead of failing at once.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    } else {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(url_.host);
-        db.setPort(url_.port);
-        db.setDatabaseName(url_.database);
-        db.setUserName(url_.user);
-        db.setPassword(url_.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-    }
-    if (!db.open()) {
-        QString error = db.lastError().text();
+    if (!name.isEmpty()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!lost(db))
+            return db;
         db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
-        throw EDatabaseError(
-            QStringLiteral("Cannot open the database %1: %2").arg(url_.displayName(), error));
+        Connections::removeOwn(name);
     }
-    if (url_.engine == Engine::SQLite) {
-        QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-    }
+    name = connections_->prefix + QString::number(thread);
+    QSqlDatabase db = openOwn(url_, name);
+    bool first = false;
     {
         QMutexLocker lock(&connections_->mutex);
-        connections_->names.insert(thread, name);
+        auto [entry, inserted] = connections_->byThread.try_emplace(thread);
+        entry->second.ownName = name;
+        first = inserted;
     }
-    threadConnections.opened.append(connections_);
+    if (first)
+        threadConnections.opened.append(connections_);
     return db;
+}
+
+ClientConnection& Database::clientConnection() {
+    const quint64 thread = threadConnections.thread;
+    std::unique_ptr<ClientConnection> lostConnection;
+    {
+        QMutexLocker lock(&connections_->mutex);
+        auto found = connections_->byThread.find(thread);
+        if (found != connections_->byThread.end() && found->second.client) {
+            if (!found->second.client->broken())
+                return *found->second.client;
+            lostConnection = std::move(found->second.client);
+        }
+    }
+    lostConnection.reset();
+    const QString name = connections_->prefix + QStringLiteral("client-") + QString::number(thread);
+    std::unique_ptr<ClientConnection> opened =
+        url_.engine == Engine::SQLite
+            ? openSqliteClientConnection(name, url_.sqliteFile, limits_)
+            : openPostgresClientConnection(name, url_, [this] { return connection(); });
+    bool first = false;
+    ClientConnection* result = opened.get();
+    {
+        QMutexLocker lock(&connections_->mutex);
+        auto [entry, inserted] = connections_->byThread.try_emplace(thread);
+        entry->second.client = std::move(opened);
+        first = inserted;
+    }
+    if (first)
+        threadConnections.opened.append(connections_);
+    return *result;
+}
+
+void Database::interruptAll() {
+    QMutexLocker lock(&connections_->mutex);
+    for (auto& [thread, connections] : connections_->byThread)
+        if (connections.client)
+            connections.client->interrupt();
 }
 
 void beginWriteTransaction(QSqlDatabase& db) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/SqlValues.h"
+#include "server/access/ClientContext.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -10,8 +11,12 @@ namespace cnm::server {
 
 using Engine = SqlEngine;
 
+class ClientConnection;
+
 // Where the server's data lives: "sqlite:FILE" or "postgresql://user:password@host:port/db"
-// (user, password and port optional; the password may also come from PGPASSWORD).
+// (user, password and port optional; the password may also come from PGPASSWORD). Client
+// statements on PostgreSQL log in as a role of their own: CNMRUVEL_CLIENT_DB_USER (default
+// the database's name + "_client") with the password CNMRUVEL_CLIENT_DB_PASSWORD.
 struct DatabaseUrl {
     Engine engine = Engine::SQLite;
     QString sqliteFile;
@@ -20,33 +25,46 @@ struct DatabaseUrl {
     QString database;
     QString user;
     QString password;
+    QString clientUser;
+    QString clientPassword;
 
     // Raises Exception for a text of neither form.
     static DatabaseUrl parse(const QString& text);
     // The URL without the password, for logs and messages.
     QString displayName() const;
+    // The PostgreSQL login role of client statements.
+    QString clientRole() const;
 };
 
 // One database shared by every session of a server. Qt SQL connections belong to the thread
-// that opened them, so each thread gets a connection of its own, opened on first use and closed
-// when the thread ends or the Database is destroyed.
+// that opened them, so each thread gets connections of its own, opened on first use and closed
+// when the thread ends or the Database is destroyed: the server's own, and the one that runs
+// client work with least privilege. A connection the engine lost is opened again on the next
+// use.
 class Database {
 public:
-    explicit Database(DatabaseUrl url);
+    explicit Database(DatabaseUrl url, ClientLimits limits = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     Engine engine() const { return url_.engine; }
     const DatabaseUrl& url() const { return url_; }
+    const ClientLimits& limits() const { return limits_; }
 
-    // The open connection of the calling thread; raises EDatabaseError when it cannot open.
+    // The server's own connection of the calling thread (on SQLite with the secrets' file
+    // attached); raises EDatabaseError when it cannot open.
     QSqlDatabase connection();
+    // The calling thread's connection for client statements.
+    ClientConnection& clientConnection();
+    // Ends every client statement running now, on every thread (the server is stopping).
+    void interruptAll();
 
     struct Connections;
 
 private:
     DatabaseUrl url_;
+    ClientLimits limits_;
     std::shared_ptr<Connections> connections_;
 };
 

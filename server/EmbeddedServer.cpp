@@ -42,6 +42,31 @@ std::unique_ptr<TranslationService> startTranslationService(std::shared_ptr<Serv
     }
 }
 
+// A positive whole number from a setting, or `fallback` when it is not set.
+qint64 positiveSetting(const char* name, qint64 fallback) {
+    const QString text = qEnvironmentVariable(name).trimmed();
+    if (text.isEmpty())
+        return fallback;
+    bool numeric = false;
+    const qint64 value = text.toLongLong(&numeric);
+    if (!numeric || value <= 0)
+        throw Exception(QStringLiteral("The setting %1 takes a positive number, not %2")
+                            .arg(QLatin1String(name), text));
+    return value;
+}
+
+ClientLimits clientLimitsFromSettings() {
+    ClientLimits limits;
+    limits.statementTime = std::chrono::milliseconds(
+        positiveSetting("CNMRUVEL_STATEMENT_TIMEOUT_MS", limits.statementTime.count()));
+    limits.replyRows = int(qMin<qint64>(
+        positiveSetting("CNMRUVEL_REPLY_MAX_ROWS", limits.replyRows), 100000000));
+    limits.replyBytes = positiveSetting("CNMRUVEL_REPLY_MAX_BYTES", limits.replyBytes);
+    limits.statementCharacters = int(qMin<qint64>(
+        positiveSetting("CNMRUVEL_STATEMENT_MAX_CHARS", limits.statementCharacters), 10000000));
+    return limits;
+}
+
 } // namespace
 
 ServerSettings embeddedServerSettings() {
@@ -54,6 +79,8 @@ ServerSettings embeddedServerSettings() {
     } else {
         settings.database = DatabaseUrl::parse(address);
     }
+    settings.limits = clientLimitsFromSettings();
+    settings.checkBeforeEngine = qEnvironmentVariableIntValue("CNM_TEST_NO_TOKEN_GUARD") != 1;
     settings.fileFolder = qEnvironmentVariable("CNMRUVEL_FILES");
     if (settings.fileFolder.isEmpty())
         settings.fileFolder = joinPath(folder, QStringLiteral("Archivos"));

@@ -6,7 +6,8 @@ namespace cnm::server {
 
 // Password hashes (Argon2id, libsodium's crypto_pwhash_str), with the interactive cost limits.
 // CNM_PWHASH_FAST=1 in the environment selects the minimum limits instead: for tests and quick
-// demo set-ups only, never for real users.
+// demo set-ups only, never for real users. Only a few hashes are computed at once; a hash or
+// a check that cannot have its turn within seconds raises Exception (the server is busy).
 QString hashPassword(const QString& password);
 
 // True when `password` matches `hash`; false for a wrong password or a malformed hash.

@@ -4,40 +4,20 @@
 #include "platform/SqlValues.h"
 #include "server/ProviderCatalog.h"
 #include "server/SqlGuard.h"
+#include "server/access/ClientConnection.h"
+#include "server/access/TableRights.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <list>
 #include <optional>
 
 namespace cnm::server {
 namespace {
 
 const QString notFoundMessage = QStringLiteral("Record not found or changed by another user");
-
-QString errorText(const QSqlError& error) {
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text() : text;
-}
-
-void run(QSqlQuery& query, const QString& sql) {
-    if (!query.exec(sql))
-        throw EDatabaseError(errorText(query.lastError()));
-}
-
-// Prepares and runs `sql` on `query`. PostgreSQL frees a prepared statement only outside an
-// aborted transaction, so callers keep the query alive until their transaction has ended.
-void execute(QSqlQuery& query, const QString& sql, const QList<QVariant>& values) {
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query.prepare(sql))
-        throw EDatabaseError(errorText(query.lastError()));
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw EDatabaseError(errorText(query.lastError()));
-}
 
 const ProviderDef& providerNamed(const QString& name) {
     const ProviderDef* def = findProvider(name);
@@ -78,7 +58,7 @@ const TableDef* tableOfRows(const ProviderDef& def, const QString& sql) {
     }
 }
 
-const TableDef& tableOfUpdates(const ProviderDef& def, const QString& commandText) {
+const TableDef& tableOfUpdates(const ProviderDef& def, const QString& commandText, bool guard) {
     if (def.readOnly())
         throw Exception(QStringLiteral("The provider %1 is read-only").arg(def.name));
     QString name = def.table;
@@ -88,7 +68,8 @@ const TableDef& tableOfUpdates(const ProviderDef& def, const QString& commandTex
             throw Exception(QStringLiteral("Updates through %1 need the statement the rows were "
                                            "read with")
                                 .arg(def.name));
-        requireSingleReadStatement(text);
+        if (guard)
+            requireSingleReadStatement(text);
         try {
             name = singleTableOfFrom(text);
         } catch (const Exception& error) {
@@ -99,7 +80,8 @@ const TableDef& tableOfUpdates(const ProviderDef& def, const QString& commandTex
     const TableDef* table = findTable(name);
     if (!table)
         throw Exception(QStringLiteral("The table %1 is not known to the server").arg(name));
-    requireClientWritableTable(table->name);
+    if (guard)
+        requireClientWritableTable(table->name);
     return *table;
 }
 
@@ -129,33 +111,40 @@ QList<QVariant> boundParams(const PositionalStatement& statement,
     return values;
 }
 
-// Runs a read so that nothing can be written meanwhile, whatever the statement calls. The work
-// gets a query that lives until the transaction has ended.
-template <typename Work> auto readOnly(QSqlDatabase db, Engine engine, Work&& work) {
-    QSqlQuery query(db);
-    QSqlQuery control(db);
-    if (engine == Engine::SQLite) {
-        run(control, QStringLiteral("PRAGMA query_only = ON"));
-        try {
-            auto result = work(query);
-            run(control, QStringLiteral("PRAGMA query_only = OFF"));
-            return result;
-        } catch (...) {
-            control.exec(QStringLiteral("PRAGMA query_only = OFF"));
-            throw;
-        }
+// One call's work on the client connection of the calling thread, in a transaction for its
+// client that is rolled back unless committed. Its queries live until the transaction has
+// ended: PostgreSQL frees a prepared statement only outside an aborted transaction.
+class ClientCall {
+public:
+    ClientCall(Database& database, const ClientContext& client, ClientWork work)
+        : connection_(database.clientConnection()) {
+        connection_.begin(client, work, database.limits().statementTime);
     }
-    if (!db.transaction())
-        throw EDatabaseError(errorText(db.lastError()));
-    try {
-        run(control, QStringLiteral("SET TRANSACTION READ ONLY"));
-        auto result = work(query);
-        db.rollback();
-        return result;
-    } catch (...) {
-        db.rollback();
-        throw;
+    ~ClientCall() {
+        connection_.rollback();
+        queries_.clear();
     }
+    ClientCall(const ClientCall&) = delete;
+    ClientCall& operator=(const ClientCall&) = delete;
+
+    QSqlQuery& newQuery() { return queries_.emplace_back(connection_.database()); }
+    int run(QSqlQuery& query, const QString& sql, const QList<QVariant>& values) {
+        return connection_.run(query, sql, values);
+    }
+    void savepoint(const QString& statement) { connection_.savepoint(statement); }
+    void commit() { connection_.commit(); }
+
+private:
+    ClientConnection& connection_;
+    std::list<QSqlQuery> queries_;
+};
+
+void requireStatementLength(const QString& sql, const ClientLimits& limits) {
+    if (sql.size() > limits.statementCharacters)
+        throw Exception(QStringLiteral("The statement has %1 characters, more than the limit of "
+                                       "%2 (setting CNMRUVEL_STATEMENT_MAX_CHARS)")
+                            .arg(sql.size())
+                            .arg(limits.statementCharacters));
 }
 
 // The descriptors of a result's columns, looked up once per read.
@@ -201,19 +190,47 @@ void settleUnknownTypes(DataPacket& packet, const QSqlRecord& record) {
     }
 }
 
-DataPacket readPacket(QSqlQuery& query, const TableDef* table, int maxRows) {
+// What a value takes in a reply, near enough to bound a reply's size.
+qint64 replyBytes(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return 8 + 2 * qint64(static_cast<const QString*>(value.constData())->size());
+    case QMetaType::QByteArray:
+        return 8 + qint64(static_cast<const QByteArray*>(value.constData())->size());
+    default:
+        return 8;
+    }
+}
+
+DataPacket readPacket(QSqlQuery& query, const TableDef* table, int maxRows,
+                      const ClientLimits& limits) {
     const QSqlRecord record = query.record();
     ResultColumns columns = describe(record, table);
     DataPacket packet;
     packet.fields = std::move(columns.fields);
     const int count = record.count();
     const int expected = query.size() >= 0 ? query.size() : 1024;
-    packet.rows.reserve(maxRows >= 0 ? qMin(maxRows, expected) : expected);
-    while ((maxRows < 0 || packet.rows.size() < maxRows) && query.next()) {
+    const int wanted = maxRows >= 0 ? maxRows : std::numeric_limits<int>::max();
+    packet.rows.reserve(qMin(qMin(wanted, expected), limits.replyRows));
+    qint64 bytes = 0;
+    while (packet.rows.size() < wanted && query.next()) {
+        if (packet.rows.size() == limits.replyRows)
+            throw Exception(QStringLiteral("The reply has more than %1 rows, the limit of one "
+                                           "reply (setting CNMRUVEL_REPLY_MAX_ROWS): narrow the "
+                                           "query")
+                                .arg(limits.replyRows));
         QList<Variant> row;
         row.reserve(count);
-        for (int i = 0; i < count; ++i)
-            row.append(fromSqlValue(query.value(i), columns.types[i]));
+        for (int i = 0; i < count; ++i) {
+            const QVariant value = query.value(i);
+            bytes += replyBytes(value);
+            row.append(fromSqlValue(value, columns.types[i]));
+        }
+        if (bytes > limits.replyBytes)
+            throw Exception(QStringLiteral("The reply is larger than %1 MB, the limit of one "
+                                           "reply (setting CNMRUVEL_REPLY_MAX_BYTES): narrow "
+                                           "the query")
+                                .arg(limits.replyBytes / (1024 * 1024)));
         packet.rows.append(std::move(row));
     }
     query.finish();
@@ -288,7 +305,8 @@ private:
 // Writes the rows of one delta inside the caller's transaction.
 class RowWriter {
 public:
-    RowWriter(Engine engine, const DeltaLayout& layout) : engine_(engine), layout_(layout) {}
+    RowWriter(ClientCall& call, Engine engine, const DeltaLayout& layout)
+        : call_(call), engine_(engine), layout_(layout) {}
 
     // The rows written (0 when a modification or deletion found no row).
     int write(const DeltaRow& row, QSqlQuery& statement) {
@@ -308,8 +326,7 @@ public:
                       .arg(layout_.table().name, originalKey(row, binds));
             break;
         }
-        execute(statement, sql, binds);
-        return statement.numRowsAffected();
+        return call_.run(statement, sql, binds);
     }
 
     // The row as the database holds it now, found by the key the client meant to leave it
@@ -331,10 +348,10 @@ public:
                 return !changed.isEmpty() ? changed : valueAt(row.originalValues, field);
             },
             engine_, binds);
-        execute(statement,
-                QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                    .arg(names.join(QStringLiteral(", ")), layout_.table().name, condition),
-                binds);
+        call_.run(statement,
+                  QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                      .arg(names.join(QStringLiteral(", ")), layout_.table().name, condition),
+                  binds);
         if (!statement.next())
             return result;
         result.resize(layout_.fieldCount());
@@ -382,36 +399,98 @@ private:
             [&](qsizetype field) { return valueAt(row.originalValues, field); }, engine_, binds);
     }
 
+    ClientCall& call_;
     Engine engine_;
     const DeltaLayout& layout_;
 };
 
+QString refusedMessage(const ClientContext& client) {
+    return QStringLiteral("El usuario %1 no tiene permiso para esta operación").arg(client.user);
+}
+
+WriteKind writeKindOf(UpdateKind kind) {
+    switch (kind) {
+    case UpdateKind::Insert:
+        return WriteKind::Insert;
+    case UpdateKind::Modify:
+        return WriteKind::Update;
+    case UpdateKind::Delete:
+        break;
+    }
+    return WriteKind::Delete;
+}
+
+// The rights of the table for one row, with the message the client sees; the engine refuses
+// the same rows.
+void requireRowRights(const ClientContext& client, const TableDef& table, UpdateKind kind,
+                      const QHash<QString, Variant>& newValues,
+                      const QHash<QString, Variant>& originalValues) {
+    if (!mayWrite(client, table.name, writeKindOf(kind)))
+        throw Exception(refusedMessage(client));
+    const QString& userColumn = writeRuleOf(table.name).userColumn;
+    const bool companies = belongsToCompany(table.name);
+    for (const auto* values : {&newValues, &originalValues}) {
+        if (companies) {
+            const Variant company = values->value(QStringLiteral("COD_EMPR"));
+            if (!company.isEmpty() &&
+                (company.isNull() || !client.companies.contains(company.toInt())))
+                throw Exception(
+                    QStringLiteral("El usuario %1 no tiene permisos para la empresa %2")
+                        .arg(client.user, VarToStr(company)));
+        }
+        if (!userColumn.isEmpty()) {
+            const Variant owner = values->value(userColumn);
+            // A new row always names its user.
+            if ((!owner.isEmpty() || (kind == UpdateKind::Insert && values == &newValues)) &&
+                (owner.isNull() ||
+                 owner.toString().trimmed().compare(client.user.trimmed(), Qt::CaseInsensitive)))
+                throw Exception(refusedMessage(client));
+        }
+    }
+}
+
+// A delta is written to the columns of one table, each named once.
+void requireDeltaFields(const TableDef& table, const QList<FieldDescriptor>& fields) {
+    QSet<QString> seen;
+    for (const FieldDescriptor& field : fields) {
+        const QString name = field.name.trimmed().toUpper();
+        if (!table.column(name))
+            throw Exception(QStringLiteral("The field %1 is not a column of the table %2: the "
+                                           "changes are not accepted")
+                                .arg(field.name, table.name));
+        if (seen.contains(name))
+            throw Exception(QStringLiteral("The field %1 appears twice in the changes: they are "
+                                           "not accepted")
+                                .arg(field.name));
+        seen.insert(name);
+    }
+}
+
 // One row under a savepoint of its own, so that its failure leaves the others' work intact
 // (PostgreSQL aborts the whole transaction on an error otherwise).
-std::optional<ReconcileError> applyRow(QSqlDatabase db, RowWriter& writer,
+std::optional<ReconcileError> applyRow(ClientCall& call, RowWriter& writer,
                                        const DeltaLayout& layout, const DeltaRow& row, int index,
-                                       const RowCheck& check) {
+                                       const ClientContext* checkedClient) {
     ReconcileError error;
     error.row = index;
     error.kind = row.kind;
-    if (check) {
+    if (checkedClient) {
         try {
-            check(RowChange{layout.table(), row.kind,
-                            row.kind == UpdateKind::Delete ? QHash<QString, Variant>()
-                                                           : layout.byColumn(row.newValues),
-                            row.kind == UpdateKind::Insert ? QHash<QString, Variant>()
-                                                           : layout.byColumn(row.originalValues)});
+            requireRowRights(*checkedClient, layout.table(), row.kind,
+                             row.kind == UpdateKind::Delete ? QHash<QString, Variant>()
+                                                            : layout.byColumn(row.newValues),
+                             row.kind == UpdateKind::Insert ? QHash<QString, Variant>()
+                                                            : layout.byColumn(row.originalValues));
         } catch (const Exception& refusal) {
             error.message = refusal.message();
             return error;
         }
     }
-    QSqlQuery savepoint(db);
-    QSqlQuery statement(db);
-    run(savepoint, QStringLiteral("SAVEPOINT cnm_row"));
+    QSqlQuery& statement = call.newQuery();
+    call.savepoint(QStringLiteral("SAVEPOINT cnm_row"));
     try {
         if (writer.write(row, statement) > 0) {
-            run(savepoint, QStringLiteral("RELEASE SAVEPOINT cnm_row"));
+            call.savepoint(QStringLiteral("RELEASE SAVEPOINT cnm_row"));
             return std::nullopt;
         }
         error.message = notFoundMessage;
@@ -419,63 +498,66 @@ std::optional<ReconcileError> applyRow(QSqlDatabase db, RowWriter& writer,
     } catch (const Exception& failure) {
         error.message = failure.message();
     }
-    run(savepoint, QStringLiteral("ROLLBACK TO SAVEPOINT cnm_row"));
-    run(savepoint, QStringLiteral("RELEASE SAVEPOINT cnm_row"));
+    call.savepoint(QStringLiteral("ROLLBACK TO SAVEPOINT cnm_row"));
+    call.savepoint(QStringLiteral("RELEASE SAVEPOINT cnm_row"));
     return error;
 }
 
 } // namespace
 
-ProviderEngine::ProviderEngine(Database& database) : database_(database) {}
+ProviderEngine::ProviderEngine(Database& database, bool checkBeforeEngine)
+    : database_(database), checkBeforeEngine_(checkBeforeEngine) {}
 
-DataPacket ProviderEngine::getRecords(const QString& provider, const QString& commandText,
+DataPacket ProviderEngine::getRecords(const ClientContext& client, const QString& provider,
+                                      const QString& commandText,
                                       const QList<ProviderParam>& params, int maxRows) {
     const ProviderDef& def = providerNamed(provider);
     const QString sql = statementFor(def, commandText);
-    requireSingleReadStatement(sql);
+    requireStatementLength(sql, database_.limits());
+    if (checkBeforeEngine_)
+        requireSingleReadStatement(sql);
     const TableDef* table = tableOfRows(def, sql);
     const PositionalStatement statement = toPositional(sql);
-    const Engine engine = database_.engine();
-    const QList<QVariant> values = boundParams(statement, params, engine);
-    QSqlDatabase db = database_.connection();
-    return readOnly(db, engine, [&](QSqlQuery& query) {
-        execute(query, statement.sql, values);
-        return readPacket(query, table, maxRows);
-    });
+    const QList<QVariant> values = boundParams(statement, params, database_.engine());
+    ClientCall call(database_, client, ClientWork::Read);
+    QSqlQuery& query = call.newQuery();
+    call.run(query, statement.sql, values);
+    return readPacket(query, table, maxRows, database_.limits());
 }
 
-QList<ReconcileError> ProviderEngine::applyUpdates(const QString& provider, const Delta& delta,
-                                                   int maxErrors, const RowCheck& check,
-                                                   const QString& commandText) {
+QList<ReconcileError> ProviderEngine::applyUpdates(const ClientContext& client,
+                                                   const QString& provider, const Delta& delta,
+                                                   int maxErrors, const QString& commandText) {
     const ProviderDef& def = providerNamed(provider);
-    const DeltaLayout layout(tableOfUpdates(def, commandText), delta.fields);
-    QSqlDatabase db = database_.connection();
-    RowWriter writer(database_.engine(), layout);
-    beginWriteTransaction(db);
+    requireStatementLength(commandText, database_.limits());
+    const TableDef& table = tableOfUpdates(def, commandText, checkBeforeEngine_);
+    requireDeltaFields(table, delta.fields);
+    const DeltaLayout layout(table, delta.fields);
+    ClientCall call(database_, client, ClientWork::Write);
+    RowWriter writer(call, database_.engine(), layout);
     QList<ReconcileError> errors;
-    try {
-        for (int i = 0; i < delta.rows.size(); ++i) {
-            std::optional<ReconcileError> error =
-                applyRow(db, writer, layout, delta.rows[i], i, check);
-            if (!error)
-                continue;
-            errors.append(std::move(*error));
-            if (maxErrors >= 0 && errors.size() > maxErrors) {
-                db.rollback();
-                return errors;
-            }
-        }
-        if (!db.commit())
-            throw EDatabaseError(errorText(db.lastError()));
-    } catch (...) {
-        db.rollback();
-        throw;
+    for (int i = 0; i < delta.rows.size(); ++i) {
+        std::optional<ReconcileError> error = applyRow(call, writer, layout, delta.rows[i], i,
+                                                       checkBeforeEngine_ ? &client : nullptr);
+        if (!error)
+            continue;
+        errors.append(std::move(*error));
+        if (maxErrors >= 0 && errors.size() > maxErrors)
+            return errors; // the call rolls back
     }
+    call.commit();
     return errors;
 }
 
-int ProviderEngine::executeChange(const QString& sql, const QList<Variant>& values) {
-    requireSingleChangeStatement(sql);
+int ProviderEngine::executeChange(const ClientContext& client, const QString& sql,
+                                  const QList<Variant>& values) {
+    requireStatementLength(sql, database_.limits());
+    if (checkBeforeEngine_) {
+        const ChangeStatement change = requireSingleChangeStatement(sql);
+        if (!mayWrite(client, change.table,
+                      change.kind == ChangeKind::Update ? WriteKind::Update : WriteKind::Delete))
+            throw Exception(refusedMessage(client));
+    }
     const PositionalStatement statement = toPositional(sql);
     QList<qsizetype> valueOfMarker;
     QHash<QString, qsizetype> valueOfName;
@@ -498,11 +580,10 @@ int ProviderEngine::executeChange(const QString& sql, const QList<Variant>& valu
     QList<QVariant> binds;
     for (qsizetype index : valueOfMarker)
         binds.append(toSqlValue(values[index], FieldType::Unknown, engine));
-    QSqlQuery query(database_.connection());
-    return inTransaction(database_, [&](QSqlDatabase) {
-        execute(query, statement.sql, binds);
-        return query.numRowsAffected();
-    });
+    ClientCall call(database_, client, ClientWork::Change);
+    const int changed = call.run(call.newQuery(), statement.sql, binds);
+    call.commit();
+    return changed;
 }
 
 } // namespace cnm::server

@@ -3,6 +3,7 @@
 #include "platform/DataPacket.h"
 #include "server/Catalogue.h"
 #include "server/Database.h"
+#include "server/access/ClientContext.h"
 
 #include <QHash>
 #include <QList>
@@ -11,46 +12,43 @@
 
 namespace cnm::server {
 
-// One row of a delta as it is about to be written, by column name of `table` (only the table's
-// columns, upper case). newValues holds the values to write (non-Empty ones); originalValues
-// the values the client read (non-Empty ones; none for an insert).
-struct RowChange {
-    const TableDef& table;
-    UpdateKind kind;
-    QHash<QString, Variant> newValues;
-    QHash<QString, Variant> originalValues;
-};
-
-// Raises Exception to refuse a row; the message becomes that row's reconcile error.
-using RowCheck = std::function<void(const RowChange&)>;
-
 // The dataset providers on one database: reads with their field descriptors, deltas resolved
-// into INSERT / UPDATE / DELETE, and the guarded change statements of EjecutarSQL. Thread-safe:
-// every call works on the calling thread's connection.
+// into INSERT / UPDATE / DELETE, and the change statements of EjecutarSQL. Every call runs for
+// one client on the calling thread's client connection, where the engine keeps it to the
+// client's tables, columns, companies and writes; before that, the token guard and the rights
+// of every table give a clear message for what the engine would refuse (both can be turned
+// off, to prove the engine's own enforcement).
 class ProviderEngine {
 public:
-    explicit ProviderEngine(Database& database);
+    ProviderEngine(Database& database, bool checkBeforeEngine = true);
 
     // Runs the provider's statement, or the client's command text where the provider accepts
     // it, always as a single read in a read-only transaction. Parameters bind by name (case
-    // does not matter, extra ones are ignored); maxRows < 0 reads every row.
-    DataPacket getRecords(const QString& provider, const QString& commandText,
-                          const QList<ProviderParam>& params, int maxRows);
+    // does not matter, extra ones are ignored); maxRows < 0 reads every row. A reply of more
+    // rows or bytes than the limits allow is refused whole.
+    DataPacket getRecords(const ClientContext& client, const QString& provider,
+                          const QString& commandText, const QList<ProviderParam>& params,
+                          int maxRows);
 
     // Applies a delta in one transaction, each row under a savepoint of its own; only the
-    // columns of the provider's table are written. A row that fails, or that `check` refuses,
-    // gives a reconcile error. When more than maxErrors rows fail (maxErrors < 0: no limit) the
-    // work stops there and nothing is kept. `commandText` is the statement the rows were read
-    // with: providers that write to the table of the client's statement (DtsPTemporal) need it.
-    QList<ReconcileError> applyUpdates(const QString& provider, const Delta& delta, int maxErrors,
-                                       const RowCheck& check = {}, const QString& commandText = {});
+    // columns of the provider's table are written. A row that fails, or that the client's
+    // rights refuse, gives a reconcile error. When more than maxErrors rows fail (maxErrors
+    // < 0: no limit) the work stops there and nothing is kept. A delta that names a field
+    // twice or a field that is not a column of the table is refused whole. `commandText` is
+    // the statement the rows were read with: providers that write to the table of the
+    // client's statement (DtsPTemporal) need it.
+    QList<ReconcileError> applyUpdates(const ClientContext& client, const QString& provider,
+                                       const Delta& delta, int maxErrors,
+                                       const QString& commandText = {});
 
-    // One guarded UPDATE or DELETE in a transaction; returns the rows it changed. Each "?" takes
-    // the next value, each named parameter the value of its first appearance.
-    int executeChange(const QString& sql, const QList<Variant>& values);
+    // One UPDATE or DELETE in a transaction; returns the rows it changed. Each "?" takes the
+    // next value, each named parameter the value of its first appearance.
+    int executeChange(const ClientContext& client, const QString& sql,
+                      const QList<Variant>& values);
 
 private:
     Database& database_;
+    bool checkBeforeEngine_;
 };
 
 } // namespace cnm::server

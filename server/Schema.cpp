@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "server/Catalogue.h"
 #include "server/SqlQuery.h"
+#include "server/access/PostgresAccess.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -65,6 +66,12 @@ void requireOrderedSteps(int codeVersion, const QList<Migration>& steps) {
 }
 
 void createSchema(QSqlDatabase& db, Engine engine, int codeVersion) {
+    // A new database starts with no credentials, whatever a file of an earlier one held.
+    if (engine == Engine::SQLite)
+        for (const TableDef& def : tableCatalogue())
+            if (def.store == TableStore::Secret)
+                execute(db, QStringLiteral("DROP TABLE IF EXISTS %1.%2")
+                                .arg(QLatin1String(secretSchema), def.name));
     executeAll(db, schemaStatements(engine));
     recordVersion(db, QStringLiteral("INSERT INTO ZV_SCHEMA (VERSION) VALUES (?)"), codeVersion);
 }
@@ -85,10 +92,36 @@ void migrate(QSqlDatabase& db, Engine engine, int from, int codeVersion,
                             .arg(codeVersion));
 }
 
+// What client statements may reach, refreshed on every start so that it follows this code.
+void prepareClientAccess(Database& database) {
+    if (database.engine() != Engine::PostgreSQL)
+        return; // SQLite's client connections confine themselves when they open
+    inTransaction(database, [&](QSqlDatabase& db) {
+        execute(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schemaLockKey));
+        preparePostgresClientAccess(db, database.url());
+    });
+}
+
 } // namespace
 
 const QList<Migration>& migrations() {
-    static const QList<Migration> steps;
+    static const QList<Migration> steps{
+        // Version 2: on SQLite the password hashes move to the secrets' own file, which the
+        // connections of client statements never attach.
+        {2, [](Engine engine) {
+             if (engine != Engine::SQLite)
+                 return QStringList();
+             const TableDef& credentials = *findTable(QStringLiteral("ZV_CREDE"));
+             return QStringList{
+                 createTableStatement(engine, credentials)
+                     .replace(QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE TABLE IF NOT EXISTS")),
+                 QStringLiteral("INSERT OR REPLACE INTO %1.ZV_CREDE (COD_USUA, PWD_HASH) SELECT "
+                                "COD_USUA, PWD_HASH FROM main.ZV_CREDE")
+                     .arg(QLatin1String(secretSchema)),
+                 QStringLiteral("DROP TABLE main.ZV_CREDE"),
+             };
+         }},
+    };
     return steps;
 }
 
@@ -125,6 +158,7 @@ void ensureSchema(Database& database, int codeVersion, const QList<Migration>& s
         if (stored < codeVersion)
             migrate(db, engine, stored, codeVersion, steps);
     });
+    prepareClientAccess(database);
 }
 
 } // namespace cnm::server

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Database.h"
+#include "server/LoginThrottle.h"
 #include "server/ProviderEngine.h"
 #include "server/RemoteFunctions.h"
 
@@ -15,10 +16,15 @@ struct ServerSettings {
     QString fileFolder; // the only folder "GetFile" serves
     QString dateFormat = QStringLiteral("dd/MM/yyyy");
     QString serverName; // shown to clients; default the host name
+    ClientLimits limits;
+    // The token guard and the rights checks in front of the engine's own enforcement; off
+    // only to prove that the engine alone refuses what they refuse.
+    bool checkBeforeEngine = true;
+    LoginThrottlePolicy loginThrottle;
 };
 
-// What every session of one server shares: the database, the providers, the remote functions
-// and the settings. Thread-safe.
+// What every session of one server shares: the database, the providers, the remote functions,
+// the login throttle and the settings. Thread-safe.
 class ServerCore {
 public:
     explicit ServerCore(ServerSettings settings);
@@ -28,6 +34,7 @@ public:
     ProviderEngine& providers() { return providers_; }
     const RemoteFunctions& functions() const { return functions_; }
     RemoteFunctions& functions() { return functions_; }
+    LoginThrottle& loginThrottle() { return loginThrottle_; }
 
     // A process identifier no other session of this server has had.
     int newProcessId();
@@ -37,6 +44,7 @@ private:
     Database database_;
     ProviderEngine providers_;
     RemoteFunctions functions_;
+    LoginThrottle loginThrottle_;
     QAtomicInteger<int> lastProcessId_;
 };
 

@@ -1,7 +1,8 @@
 // cnmruvel-server: prepares a database for the application server and serves it.
 //   cnmruvel-server --init-db --db URL [--admin CODE] [--demo] [--files FOLDER]
 //   cnmruvel-server --listen HOST:PORT --db URL [--tls-cert FILE --tls-key FILE]
-//                   [--session-idle SECONDS] [--workers N] [--translation-listen HOST:PORT]
+//                   [--session-idle SECONDS] [--login-timeout SECONDS] [--login-sessions N]
+//                   [--login-backoff SECONDS] [--workers N] [--translation-listen HOST:PORT]
 // --translation-listen also serves the caption translation web service (SOAP, path /ZWsBrelt)
 // on that address, over HTTPS with the --tls-cert/--tls-key certificate when there is one.
 // The administrator's password comes from CNMRUVEL_ADMIN_PASSWORD or, with
@@ -31,8 +32,9 @@ int fail(const QString& message) {
     return 1;
 }
 
-// How long running calls may take to finish once a stop is asked for.
-constexpr std::chrono::seconds shutdownGrace{30};
+// How long the running calls that may write (an apply) may take to finish once a stop is
+// asked for; reads are interrupted at once.
+constexpr std::chrono::seconds stopWriteGrace{20};
 
 sigset_t stopSignals() {
     sigset_t stops;
@@ -82,7 +84,7 @@ int serve(std::shared_ptr<cnm::server::ServerCore> core,
     std::fflush(stdout);
     if (translation)
         translation->stop();
-    server.shutdown(shutdownGrace);
+    server.shutdown(stopWriteGrace);
     return 0;
 }
 
@@ -134,6 +136,19 @@ int main(int argc, char** argv) {
         QStringLiteral("session-idle"),
         QStringLiteral("Seconds after which an unused session is closed (default 1800)."),
         QStringLiteral("seconds"), QStringLiteral("1800"));
+    const QCommandLineOption loginTimeout(
+        QStringLiteral("login-timeout"),
+        QStringLiteral("Seconds a new session has to log in before it is closed (default 60)."),
+        QStringLiteral("seconds"), QStringLiteral("60"));
+    const QCommandLineOption loginSessions(
+        QStringLiteral("login-sessions"),
+        QStringLiteral("Sessions open at once without a login (default 256)."),
+        QStringLiteral("count"), QStringLiteral("256"));
+    const QCommandLineOption loginBackoff(
+        QStringLiteral("login-backoff"),
+        QStringLiteral("Longest wait, in seconds, after failed logins of one user or from one "
+                       "address (default 30)."),
+        QStringLiteral("seconds"), QStringLiteral("30"));
     const QCommandLineOption workers(
         QStringLiteral("workers"),
         QStringLiteral("Calls served at once (default two per core, at most 64)."),
@@ -143,7 +158,8 @@ int main(int argc, char** argv) {
         QStringLiteral("Also serve the translation web service on HOST:PORT (with --listen)."),
         QStringLiteral("address"));
     parser.addOptions({db, initDb, admin, passwordStdin, demo, files, listen, tlsCert, tlsKey,
-                       sessionIdle, workers, translationListen});
+                       sessionIdle, loginTimeout, loginSessions, loginBackoff, workers,
+                       translationListen});
     parser.process(application);
 
     if (!parser.isSet(db))
@@ -157,6 +173,8 @@ int main(int argc, char** argv) {
         settings.database = cnm::server::DatabaseUrl::parse(parser.value(db));
         if (parser.isSet(files))
             settings.fileFolder = parser.value(files);
+        settings.loginThrottle.longestDelay =
+            std::chrono::seconds(positiveOption(parser, loginBackoff, 3600));
         auto core = cnm::server::openServer(settings, false);
         // Demo data first: it must go into an empty database and brings its own users.
         if (parser.isSet(demo)) {
@@ -179,8 +197,11 @@ int main(int argc, char** argv) {
             options.address = cnm::server::network::ListenAddress::parse(parser.value(listen));
             options.tlsCertificateFile = optionOrSetting(parser, tlsCert, "CNMRUVEL_TLS_CERT");
             options.tlsKeyFile = optionOrSetting(parser, tlsKey, "CNMRUVEL_TLS_KEY");
-            options.sessionIdle =
+            options.sessions.idle =
                 std::chrono::seconds(positiveOption(parser, sessionIdle, 7 * 24 * 3600));
+            options.sessions.login =
+                std::chrono::seconds(positiveOption(parser, loginTimeout, 24 * 3600));
+            options.sessions.notLoggedIn = positiveOption(parser, loginSessions, 1000000);
             options.workers = positiveOption(parser, workers, cnm::server::network::maxWorkers);
             std::optional<cnm::server::TranslationServiceOptions> translation;
             if (parser.isSet(translationListen)) {

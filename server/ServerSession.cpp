@@ -5,11 +5,11 @@
 #include "server/Passwords.h"
 #include "server/ServerCore.h"
 #include "server/ServerLog.h"
-#include "server/SqlGuard.h"
 #include "server/SqlQuery.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <thread>
 
 namespace cnm::server {
 namespace {
@@ -66,6 +66,17 @@ int ServerSession::ProgramLogin(Variant& login, Variant& reply, QString& error) 
         }
         const QString user = login[1].isEmptyOrNull() ? QString() : login[1].toString().trimmed();
         const QString password = login[2].isEmptyOrNull() ? QString() : login[2].toString();
+        const QString origin = peer_.isEmpty() ? QStringLiteral("this process") : peer_;
+        LoginThrottle& throttle = core_->loginThrottle();
+        const LoginThrottle::Admission admission = throttle.admit(user, peer_);
+        if (admission.refused) {
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(admission.wait).count();
+            qCWarning(serverLog) << "login of user" << user << "from" << origin
+                                 << "refused: failed logins, wait" << seconds << "s";
+            error = QStringLiteral("Demasiados intentos fallidos; espere %1 segundos").arg(seconds);
+            return refused;
+        }
+        std::this_thread::sleep_for(admission.wait);
         QSqlDatabase db = core_->database().connection();
 
         QSqlQuery account = runQuery(
@@ -78,10 +89,13 @@ int ServerSession::ProgramLogin(Variant& login, Variant& reply, QString& error) 
         const QString hash = found ? account.value(3).toString() : decoyHash();
         const bool valid = verifyPassword(hash, password) && found && !user.isEmpty();
         if (!valid) {
-            qCWarning(serverLog) << "login refused for user" << user;
+            const LoginThrottle::Milliseconds delay = throttle.failed(user, peer_);
+            qCWarning(serverLog) << "login refused for user" << user << "from" << origin
+                                 << "(next attempt in" << delay.count() << "ms)";
             error = refusedLogin;
             return refused;
         }
+        throttle.succeeded(user);
         userCode_ = account.value(0).toString().trimmed();
         const QString type = account.value(1).toString().trimmed();
         rights_ = UserRights(type.isEmpty() ? QChar(u'C') : type[0], account.value(2).toString());
@@ -179,16 +193,9 @@ int ServerSession::EjecutarSQL(Variant& statement, Variant& reply, QString& erro
         requireLogin("EjecutarSQL");
         if (!statement.isArray() || statement.count() < 1 || !statement[0].isString())
             throw Exception(QStringLiteral("EjecutarSQL espera la sentencia y sus valores"));
-        const QString sql = statement[0].toString();
-        const ChangeKind kind = requireSingleChangeStatement(sql);
-        const bool allowed = kind == ChangeKind::Update ? rights_.allows(UserRights::Edit)
-                                                        : rights_.allows(UserRights::Delete);
-        if (!allowed)
-            throw Exception(QStringLiteral("El usuario %1 no tiene permiso para esta operación")
-                                .arg(userCode_));
-        qCInfo(serverLog) << userCode_ << "EjecutarSQL"
-                          << (kind == ChangeKind::Update ? "UPDATE" : "DELETE");
-        const int affected = core_->providers().executeChange(sql, statement.elements().mid(1));
+        qCInfo(serverLog) << userCode_ << "EjecutarSQL";
+        const int affected = core_->providers().executeChange(
+            client(), statement[0].toString(), statement.elements().mid(1));
         reply = VarArrayOf({affected});
         return 0;
     } catch (const Exception& failure) {
@@ -245,11 +252,15 @@ void ServerSession::BuscarPathProgramaArreglo(Variant& program, QString, QString
     reply = VarArrayOf({paths.join(u',')});
 }
 
+ClientContext ServerSession::client() const {
+    return {userCode_, rights_, companies_};
+}
+
 DataPacket ServerSession::GetRecords(const QString& provider, const QString& commandText,
                                      const QList<ProviderParam>& params, int maxRows) {
     requireLogin("GetRecords");
     qCInfo(serverLog) << userCode_ << "GetRecords" << provider;
-    return core_->providers().getRecords(provider, commandText, params, maxRows);
+    return core_->providers().getRecords(client(), provider, commandText, params, maxRows);
 }
 
 QList<ReconcileError> ServerSession::ApplyUpdates(const QString& provider,
@@ -257,25 +268,7 @@ QList<ReconcileError> ServerSession::ApplyUpdates(const QString& provider,
                                                   int maxErrors) {
     requireLogin("ApplyUpdates");
     qCInfo(serverLog) << userCode_ << "ApplyUpdates" << provider << delta.rows.size() << "rows";
-    auto check = [this](const RowChange& change) {
-        if (change.table.name != QStringLiteral("NM_RUVEL"))
-            return;
-        const UserRights::Flag needed = change.kind == UpdateKind::Insert   ? UserRights::Insert
-                                        : change.kind == UpdateKind::Delete ? UserRights::Delete
-                                                                            : UserRights::Edit;
-        if (!rights_.allows(needed))
-            throw Exception(QStringLiteral("El usuario %1 no tiene permiso para esta operación")
-                                .arg(userCode_));
-        for (const auto* values : {&change.newValues, &change.originalValues}) {
-            auto company = values->constFind(QStringLiteral("COD_EMPR"));
-            if (company != values->constEnd() && !company->isEmptyOrNull() &&
-                !mayUseCompany(company->toInt()))
-                throw Exception(QStringLiteral("El usuario %1 no tiene permisos para la empresa %2")
-                                    .arg(userCode_)
-                                    .arg(company->toInt()));
-        }
-    };
-    return core_->providers().applyUpdates(provider, delta, maxErrors, check, commandText);
+    return core_->providers().applyUpdates(client(), provider, delta, maxErrors, commandText);
 }
 
 } // namespace cnm::server

@@ -2,6 +2,7 @@
 
 #include "platform/AppServer.h"
 #include "server/UserRights.h"
+#include "server/access/ClientContext.h"
 
 #include <QList>
 #include <QString>
@@ -39,7 +40,12 @@ public:
     const QList<int>& companies() const { return companies_; }
     int currentCompany() const { return currentCompany_; }
     int processId() const { return processId_; }
+    // Whom the client statements of this session run for.
+    ClientContext client() const;
     ServerCore& core() { return *core_; }
+    // The network address the session's calls come from, empty in process: failed logins are
+    // slowed down for it as well as for the user.
+    void setPeer(const QString& address) { peer_ = address; }
 
 private:
     void requireLogin(const char* call) const;
@@ -57,6 +63,7 @@ private:
     QStringList companyNames_;
     int currentCompany_ = 0;
     int processId_ = 0;
+    QString peer_;
 };
 
 } // namespace cnm::server

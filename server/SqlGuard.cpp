@@ -323,7 +323,7 @@ void requireSingleReadStatement(const QString& sql) {
     requireOnlyAllowedWords(tokens, {}, QStringLiteral("a read statement"));
 }
 
-ChangeKind requireSingleChangeStatement(const QString& sql) {
+ChangeStatement requireSingleChangeStatement(const QString& sql) {
     const QList<Token> tokens = singleStatement(sql);
     const Token& first = tokens.first();
     const bool update = first.isWord("UPDATE"_L1);
@@ -351,8 +351,9 @@ ChangeKind requireSingleChangeStatement(const QString& sql) {
     }
     if (i < tokens.size() && tokens[i].isWord("ONLY"_L1))
         ++i;
-    requireClientWritableTable(tableNameAt(tokens, i, kind));
-    return update ? ChangeKind::Update : ChangeKind::Delete;
+    const QString table = tableNameAt(tokens, i, kind);
+    requireClientWritableTable(table);
+    return {update ? ChangeKind::Update : ChangeKind::Delete, table};
 }
 
 QString singleTableOfFrom(const QString& selectSql) {

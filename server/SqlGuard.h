@@ -16,8 +16,13 @@ enum class ChangeKind { Update, Delete };
 // server's own tables or the engines' catalogues. A trailing ";" is allowed.
 void requireSingleReadStatement(const QString& sql);
 
+struct ChangeStatement {
+    ChangeKind kind;
+    QString table; // upper-cased, without schema
+};
+
 // One UPDATE or DELETE of a table that clients may change, and nothing else.
-ChangeKind requireSingleChangeStatement(const QString& sql);
+ChangeStatement requireSingleChangeStatement(const QString& sql);
 
 // The one table of a SELECT's FROM clause, upper-cased and without schema or alias. Raises for
 // a join, a sub-select in the FROM clause, several tables, a compound select or a WITH query.

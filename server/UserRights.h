@@ -33,6 +33,8 @@ public:
     // Company + type + flags, as the client reads it.
     QString rightsString(int company) const;
 
+    bool operator==(const UserRights&) const = default;
+
 private:
     QChar type_ = u'C';
     QString flags_ = QStringLiteral("NNNNNNNNN");

@@ -24,7 +24,7 @@ start_test_postgres() {
     as_postgres "$pg_bin/initdb" -D "$test_pg_dir/data" -U postgres --auth=trust -E UTF8 \
         --locale=C.UTF-8 >"$test_pg_dir/initdb.log" 2>&1
     as_postgres "$pg_bin/pg_ctl" -D "$test_pg_dir/data" -l "$test_pg_dir/server.log" -w \
-        -o "-c listen_addresses=127.0.0.1 -p $port -k $test_pg_dir -c fsync=off -c max_connections=200" \
+        -o "-c listen_addresses=127.0.0.1 -p $port -k $test_pg_dir -c fsync=off -c max_connections=1000" \
         start >/dev/null
     export CNM_TEST_POSTGRES="postgresql://postgres@127.0.0.1:$port/postgres"
     echo "test PostgreSQL on 127.0.0.1:$port"

@@ -4,6 +4,7 @@
 #include "server/ServerLog.h"
 #include "server/network/CallDispatch.h"
 
+#include <QUrl>
 #include <future>
 #include <grpcpp/server_context.h>
 
@@ -60,28 +61,75 @@ QString text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+// The client's address without its port: "ipv4:10.0.0.7:51234" is 10.0.0.7, "ipv6:[::1]:51234"
+// (brackets perhaps percent-encoded) is ::1. A client reconnecting from another port is still
+// the same address.
+QString peerAddress(const grpc::ServerContext& context) {
+    const QString peer = QUrl::fromPercentEncoding(QByteArray::fromStdString(context.peer()));
+    if (!peer.startsWith(QStringLiteral("ipv4:")) && !peer.startsWith(QStringLiteral("ipv6:")))
+        return peer;
+    QString address = peer.mid(5, peer.lastIndexOf(u':') - 5);
+    if (address.startsWith(u'[') && address.endsWith(u']'))
+        address = address.mid(1, address.size() - 2);
+    return address;
+}
+
+const QString stopping = QStringLiteral("El servidor se está deteniendo");
+
 } // namespace
 
 AppServerService::AppServerService(SessionTable& sessions, QList<Guid> servedClasses, int workers)
-    : sessions_(sessions), servedClasses_(std::move(servedClasses)) {
-    workers_.setMaxThreadCount(workers);
-    workers_.setExpiryTimeout(-1);
+    : sessions_(sessions), servedClasses_(std::move(servedClasses)), workers_(workers) {}
+
+AppServerService::~AppServerService() = default;
+
+void AppServerService::refuseNewCalls() {
+    refusing_ = true;
 }
 
-AppServerService::~AppServerService() {
-    workers_.waitForDone();
+bool AppServerService::waitForWrites(std::chrono::steady_clock::time_point deadline) {
+    return waitFor(deadline, runningWrites_);
 }
 
-template <typename Work> grpc::Status AppServerService::onWorker(Work&& work) {
-    std::packaged_task<grpc::Status()> task(std::forward<Work>(work));
-    std::future<grpc::Status> status = task.get_future();
+bool AppServerService::waitUntilIdle(std::chrono::steady_clock::time_point deadline) {
+    return waitFor(deadline, runningCalls_);
+}
+
+bool AppServerService::waitFor(std::chrono::steady_clock::time_point deadline,
+                               const int& running) {
+    std::unique_lock lock(callsMutex_);
+    return callEnded_.wait_until(lock, deadline, [&running] { return running == 0; });
+}
+
+template <typename Work> grpc::Status AppServerService::onWorker(CallWork kind, Work&& work) {
+    const int writes = kind == CallWork::MayWrite ? 1 : 0;
+    {
+        std::lock_guard lock(callsMutex_);
+        ++runningCalls_;
+        runningWrites_ += writes;
+    }
+    std::packaged_task<grpc::Status()> task([&] {
+        // A call that waited for a worker while the server began to stop does not start.
+        if (refusing_)
+            return status(grpc::StatusCode::UNAVAILABLE, stopping);
+        return work();
+    });
+    std::future<grpc::Status> result = task.get_future();
     workers_.start([&task] { task(); });
-    return status.get();
+    const grpc::Status outcome = result.get();
+    {
+        std::lock_guard lock(callsMutex_);
+        --runningCalls_;
+        runningWrites_ -= writes;
+    }
+    callEnded_.notify_all();
+    return outcome;
 }
 
 template <typename Work>
-grpc::Status AppServerService::inSession(grpc::ServerContext* context, Work&& work) {
-    return onWorker([&] { return leased(context, work); });
+grpc::Status AppServerService::inSession(grpc::ServerContext* context, CallWork kind,
+                                         Work&& work) {
+    return onWorker(kind, [&] { return leased(context, work); });
 }
 
 template <typename Work>
@@ -93,27 +141,42 @@ grpc::Status AppServerService::leased(grpc::ServerContext* context, Work& work) 
         return status(grpc::StatusCode::UNAUTHENTICATED,
                       QStringLiteral("Sesión no válida o vencida"));
     }
-    // A call whose client gave up while it waited for the session is not started at all.
+    // A call whose client gave up while it waited for the session is not started at all, nor
+    // one that waited while the server began to stop.
     if (context->IsCancelled())
         return status(grpc::StatusCode::CANCELLED, QStringLiteral("Llamada cancelada"));
+    if (refusing_)
+        return status(grpc::StatusCode::UNAVAILABLE, stopping);
+    lease->session().setPeer(peerAddress(*context));
     return guarded([&] { work(lease->session()); });
 }
 
-grpc::Status AppServerService::OpenSession(grpc::ServerContext*,
+grpc::Status AppServerService::OpenSession(grpc::ServerContext* context,
                                            const wire::OpenSessionRequest* request,
                                            wire::OpenSessionReply* reply) {
     if (!isServed(servedClasses_, request->class_id()))
         return status(
             grpc::StatusCode::NOT_FOUND,
             QStringLiteral("Clase no registrada: %1").arg(text(request->class_id()).left(40)));
-    return onWorker(
-        [&] { return guarded([&] { reply->set_session(sessions_.open().toStdString()); }); });
+    return onWorker(CallWork::Read, [&] {
+        std::optional<QString> token;
+        if (const grpc::Status opened = guarded([&] { token = sessions_.open(); }); !opened.ok())
+            return opened;
+        if (!token) {
+            qCWarning(serverLog) << "refused a session of" << peerAddress(*context)
+                                 << ": too many sessions have not logged in";
+            return status(grpc::StatusCode::RESOURCE_EXHAUSTED,
+                          QStringLiteral("Demasiadas sesiones sin iniciar; intente más tarde"));
+        }
+        reply->set_session(token->toStdString());
+        return grpc::Status::OK;
+    });
 }
 
 grpc::Status AppServerService::CloseSession(grpc::ServerContext* context,
                                             const wire::CloseSessionRequest*,
                                             wire::CloseSessionReply*) {
-    return onWorker([&] {
+    return onWorker(CallWork::Read, [&] {
         if (!sessions_.close(sessionToken(*context)))
             return status(grpc::StatusCode::UNAUTHENTICATED,
                           QStringLiteral("Sesión no válida o vencida"));
@@ -123,7 +186,7 @@ grpc::Status AppServerService::CloseSession(grpc::ServerContext* context,
 
 grpc::Status AppServerService::Call(grpc::ServerContext* context, const wire::CallRequest* request,
                                     wire::CallReply* reply) {
-    return inSession(context, [&](ServerSession& session) {
+    return inSession(context, CallWork::MayWrite, [&](ServerSession& session) {
         QList<Variant> arguments;
         arguments.reserve(request->arguments_size());
         for (const wire::Variant& argument : request->arguments())
@@ -138,7 +201,7 @@ grpc::Status AppServerService::Call(grpc::ServerContext* context, const wire::Ca
 grpc::Status AppServerService::GetRecords(grpc::ServerContext* context,
                                           const wire::GetRecordsRequest* request,
                                           wire::GetRecordsReply* reply) {
-    return inSession(context, [&](ServerSession& session) {
+    return inSession(context, CallWork::Read, [&](ServerSession& session) {
         const DataPacket packet =
             session.GetRecords(text(request->provider()), text(request->command_text()),
                                cnm::wire::decode(request->params()), request->max_rows());
@@ -149,7 +212,7 @@ grpc::Status AppServerService::GetRecords(grpc::ServerContext* context,
 grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context,
                                             const wire::ApplyUpdatesRequest* request,
                                             wire::ApplyUpdatesReply* reply) {
-    return inSession(context, [&](ServerSession& session) {
+    return inSession(context, CallWork::MayWrite, [&](ServerSession& session) {
         const Delta delta = cnm::wire::decode(request->delta());
         const QList<ReconcileError> errors = session.ApplyUpdates(
             text(request->provider()), text(request->command_text()), delta, request->max_errors());

@@ -3,7 +3,6 @@
 #include "platform/Exceptions.h"
 #include "server/ServerLog.h"
 #include "server/network/AppServerService.h"
-#include "server/network/SessionTable.h"
 
 #include <QFile>
 #include <QThread>
@@ -49,8 +48,8 @@ int defaultWorkerCount() {
 
 NetworkServer::NetworkServer(std::shared_ptr<ServerCore> core, NetworkServerOptions options,
                              QList<Guid> servedClasses)
-    : options_(std::move(options)),
-      sessions_(std::make_unique<SessionTable>(std::move(core), options_.sessionIdle)),
+    : core_(std::move(core)), options_(std::move(options)),
+      sessions_(std::make_unique<SessionTable>(core_, options_.sessions)),
       service_(std::make_unique<AppServerService>(*sessions_, std::move(servedClasses),
                                                   std::clamp(options_.workers, 1, maxWorkers))) {}
 
@@ -80,10 +79,20 @@ int NetworkServer::start() {
     return port;
 }
 
-void NetworkServer::shutdown(std::chrono::milliseconds grace) {
+void NetworkServer::shutdown(std::chrono::milliseconds writeGrace) {
     if (!server_)
         return;
-    server_->Shutdown(std::chrono::system_clock::now() + grace);
+    using Clock = std::chrono::steady_clock;
+    // A statement may begin just after an interruption: interrupt again until the calls end.
+    constexpr std::chrono::milliseconds interruptEvery{50};
+    service_->refuseNewCalls();
+    if (!service_->waitForWrites(Clock::now() + writeGrace))
+        qCWarning(serverLog) << "interrupting the changes still running at the stop";
+    while (!service_->waitUntilIdle(Clock::now() + interruptEvery))
+        core_->database().interruptAll();
+    // No call works any more, and what still arrives is refused at once: the deadline only
+    // lets the last replies go out.
+    server_->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(1));
     server_->Wait();
     server_.reset();
     sessions_->closeAll();

@@ -3,6 +3,7 @@
 #include "remote/Guid.h"
 #include "server/ServerCore.h"
 #include "server/network/ListenAddress.h"
+#include "server/network/SessionTable.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,6 @@ class Server;
 namespace cnm::server::network {
 
 class AppServerService;
-class SessionTable;
 
 inline constexpr int maxWorkers = 64;
 
@@ -28,7 +28,7 @@ struct NetworkServerOptions {
     // PEM files; both empty serves plain text, which only a loopback address may.
     QString tlsCertificateFile;
     QString tlsKeyFile;
-    std::chrono::seconds sessionIdle{1800};
+    SessionLimits sessions;
     int workers = defaultWorkerCount();
     // Larger requests are refused by gRPC before anything decodes them.
     int maxReceiveBytes = 64 * 1024 * 1024;
@@ -49,11 +49,14 @@ public:
     // Exception when TLS is missing on a non-loopback address, a certificate file cannot be
     // read or the address cannot be bound.
     int start();
-    // Stops accepting calls, lets the running ones finish (cancelling what still runs after
-    // `grace`; a database transaction always ends whole) and closes every session.
-    void shutdown(std::chrono::milliseconds grace);
+    // Stops accepting calls and closes every session. A read still running is worth nothing
+    // now, an apply is: the calls that may write get `writeGrace` to finish by themselves;
+    // then every statement still running is interrupted until the calls have ended. A
+    // database transaction always ends whole.
+    void shutdown(std::chrono::milliseconds writeGrace);
 
 private:
+    std::shared_ptr<ServerCore> core_;
     NetworkServerOptions options_;
     std::unique_ptr<SessionTable> sessions_;
     std::unique_ptr<AppServerService> service_;

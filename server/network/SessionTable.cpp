@@ -12,9 +12,11 @@ struct SessionTable::Entry {
 
     std::mutex callMutex; // one call of the session at a time
     ServerSession session;
+    const Clock::time_point opened = Clock::now();
     // Guarded by the table's mutex.
     int callsInUse = 0;
-    Clock::time_point lastUsed = Clock::now();
+    Clock::time_point lastUsed = opened;
+    bool loggedIn = false; // as the session was after its last call
 };
 
 namespace {
@@ -42,26 +44,28 @@ SessionTable::Lease::Lease(SessionTable& table, std::shared_ptr<Entry> entry)
 SessionTable::Lease::~Lease() {
     if (!entry_)
         return; // moved from
+    // Read while the call's lock still keeps the session's next call out.
+    const bool loggedIn = entry_->session.loggedIn();
     lock_.unlock();
-    table_->release(*entry_);
+    table_->release(*entry_, loggedIn);
 }
 
 ServerSession& SessionTable::Lease::session() {
     return entry_->session;
 }
 
-SessionTable::SessionTable(std::shared_ptr<ServerCore> core, std::chrono::seconds idleLimit)
-    : core_(std::move(core)), idleLimit_(idleLimit) {}
+SessionTable::SessionTable(std::shared_ptr<ServerCore> core, SessionLimits limits)
+    : core_(std::move(core)), limits_(limits) {}
 
-QString SessionTable::open() {
-    auto entry = std::make_shared<Entry>(core_);
+std::optional<QString> SessionTable::open() {
     std::lock_guard lock(mutex_);
-    // Opening is where sessions pile up, so the idle ones go here.
-    expireIdleLocked(Clock::now());
+    // Opening is where sessions pile up, so the expired ones go here.
+    if (expireLocked(Clock::now()) >= limits_.notLoggedIn)
+        return std::nullopt;
     QString token = newToken();
     while (sessions_.contains(token))
         token = newToken();
-    sessions_.insert(token, std::move(entry));
+    sessions_.insert(token, std::make_shared<Entry>(core_));
     return token;
 }
 
@@ -115,25 +119,32 @@ int SessionTable::size() const {
     return static_cast<int>(sessions_.size());
 }
 
-void SessionTable::release(Entry& entry) {
+void SessionTable::release(Entry& entry, bool loggedIn) {
     std::lock_guard lock(mutex_);
     --entry.callsInUse;
     entry.lastUsed = Clock::now();
+    entry.loggedIn = loggedIn;
 }
 
-void SessionTable::expireIdleLocked(Clock::time_point now) {
+int SessionTable::expireLocked(Clock::time_point now) {
+    int notLoggedIn = 0;
     for (auto it = sessions_.begin(); it != sessions_.end();) {
         if (expired(**it, now)) {
             logClosed("expired", (*it)->session);
             it = sessions_.erase(it);
         } else {
+            notLoggedIn += (*it)->loggedIn ? 0 : 1;
             ++it;
         }
     }
+    return notLoggedIn;
 }
 
 bool SessionTable::expired(const Entry& entry, Clock::time_point now) const {
-    return entry.callsInUse == 0 && now - entry.lastUsed > idleLimit_;
+    if (entry.callsInUse > 0)
+        return false;
+    return entry.loggedIn ? now - entry.lastUsed > limits_.idle
+                          : now - entry.opened > limits_.login;
 }
 
 } // namespace cnm::server::network

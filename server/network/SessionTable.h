@@ -11,10 +11,19 @@
 
 namespace cnm::server::network {
 
+// What sessions may hold of the server.
+struct SessionLimits {
+    // A logged-in session unused for this long is closed.
+    std::chrono::seconds idle{1800};
+    // A session that has not logged in this long after it opened is closed.
+    std::chrono::seconds login{60};
+    // Sessions open at once without a login; more are refused.
+    int notLoggedIn = 256;
+};
+
 // The sessions of the network clients by their tokens. A token is 128 random bits from the
-// system's CSPRNG, so that no client can guess another's. A session unused for longer than the
-// idle limit is closed; calls of one session run one at a time, whatever the client sends.
-// Thread-safe.
+// system's CSPRNG, so that no client can guess another's. Sessions close after the limits
+// above; calls of one session run one at a time, whatever the client sends. Thread-safe.
 class SessionTable {
     struct Entry;
 
@@ -38,10 +47,11 @@ public:
         std::unique_lock<std::mutex> lock_;
     };
 
-    SessionTable(std::shared_ptr<ServerCore> core, std::chrono::seconds idleLimit);
+    SessionTable(std::shared_ptr<ServerCore> core, SessionLimits limits);
 
-    // A new session, not yet logged in; returns its token.
-    QString open();
+    // A new session, not yet logged in; returns its token, or none when as many sessions
+    // without a login are open as the limits allow.
+    std::optional<QString> open();
     // The session of the token, locked for one call; none for an unknown or expired token.
     std::optional<Lease> acquire(const QString& token);
     // Forgets the session; a call of it that is running finishes first.
@@ -51,13 +61,14 @@ public:
     int size() const;
 
 private:
-    void release(Entry& entry);
-    // Closes the sessions idle for too long; the caller holds mutex_.
-    void expireIdleLocked(Clock::time_point now);
+    void release(Entry& entry, bool loggedIn);
+    // Closes the expired sessions and returns how many of the others have not logged in; the
+    // caller holds mutex_.
+    int expireLocked(Clock::time_point now);
     bool expired(const Entry& entry, Clock::time_point now) const;
 
     std::shared_ptr<ServerCore> core_;
-    const std::chrono::seconds idleLimit_;
+    const SessionLimits limits_;
     mutable std::mutex mutex_;
     QHash<QString, std::shared_ptr<Entry>> sessions_;
 };

@@ -4,21 +4,25 @@
 #include "remote/BreltContract.h"
 #include "remote/SoapEnvelope.h"
 #include "server/ServerLog.h"
+#include "server/WorkerPool.h"
+#include "server/translation/BoundedHttpServer.h"
 #include "server/translation/TranslationOperations.h"
 
 #include <QFile>
 #include <QUrl>
 #include <atomic>
 #include <chrono>
-#include <httplib.h>
+#include <future>
 #include <sys/socket.h>
 
 namespace cnm::server {
 namespace {
 
 constexpr size_t maxRequestBytes = 1 << 20;
-// Few workers: each one holds a database connection of its own.
-constexpr size_t workerThreads = 4;
+// Readers hold no database connection: enough of them that a few slow clients leave room.
+constexpr size_t connectionThreads = 32;
+// Few answerers: each one holds a database connection of its own.
+constexpr int answerThreads = 4;
 const char* const soapContentType = "text/xml; charset=utf-8";
 
 void answerFault(httplib::Response& response, int status, QStringView code,
@@ -71,21 +75,21 @@ int TranslationService::start() {
     if (options_.certificateFile.isEmpty() != options_.keyFile.isEmpty())
         throw Exception(QStringLiteral("The translation service needs both a certificate and "
                                        "a key for HTTPS, or neither"));
-    std::unique_ptr<httplib::Server> server;
+    HttpConnectionLimits limits;
+    limits.requestTime = options_.requestTime;
+    // A body at its limit, room for chunk framing and the request's line and headers.
+    limits.requestBytes = 2 * maxRequestBytes;
+    auto server = std::make_unique<BoundedHttpServer>(limits);
     if (usesTls()) {
         requireReadable(options_.certificateFile, "certificate");
         requireReadable(options_.keyFile, "key");
-        server = std::make_unique<httplib::SSLServer>(
-            QFile::encodeName(options_.certificateFile).constData(),
-            QFile::encodeName(options_.keyFile).constData());
-    } else {
-        server = std::make_unique<httplib::Server>();
+        if (!server->useTls(options_.certificateFile, options_.keyFile))
+            throw Exception(QStringLiteral("The certificate %1 and key %2 of the translation "
+                                           "service do not make a TLS server")
+                                .arg(options_.certificateFile, options_.keyFile));
     }
-    if (!server->is_valid())
-        throw Exception(QStringLiteral("The certificate %1 and key %2 of the translation "
-                                       "service do not make a TLS server")
-                            .arg(options_.certificateFile, options_.keyFile));
     server_ = std::move(server);
+    answerers_ = std::make_unique<WorkerPool>(answerThreads);
     route();
 
     const std::string host = options_.host.toStdString();
@@ -94,6 +98,7 @@ int TranslationService::start() {
                                                                   : -1;
     if (port <= 0) {
         server_.reset();
+        answerers_.reset();
         throw Exception(QStringLiteral("The translation service cannot listen on %1:%2")
                             .arg(options_.host)
                             .arg(options_.port));
@@ -115,36 +120,56 @@ void TranslationService::stop() {
     if (!server_)
         return;
     server_->stop();
+    server_->closeConnections();
     if (listener_.joinable())
         listener_.join();
+    answerers_.reset();
     server_.reset();
 }
 
 void TranslationService::route() {
     httplib::Server& server = *server_;
-    server.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
+    server.new_task_queue = [] { return new httplib::ThreadPool(connectionThreads); };
     server.set_socket_options(listeningSocketOptions);
     server.set_payload_max_length(maxRequestBytes);
-    server.set_read_timeout(std::chrono::seconds(5));
-    server.set_write_timeout(std::chrono::seconds(5));
-    server.set_keep_alive_timeout(2);
 
     const std::string path = brelt::EndpointPath.toString().toStdString();
-    server.Post(path, [core = core_](const httplib::Request& request, httplib::Response& response) {
+    server.Post(path, [core = core_, answerers = answerers_.get()](
+                          const httplib::Request& request, httplib::Response& response,
+                          const httplib::ContentReader& readBody) {
+        // The body is taken here rather than by the library, which caps neither a chunked
+        // body nor a compressed one once unpacked.
+        std::string body;
+        bool tooLarge = false;
+        const bool whole = readBody([&](const char* data, size_t length) {
+            tooLarge = body.size() + length > maxRequestBytes;
+            if (!tooLarge)
+                body.append(data, length);
+            return !tooLarge;
+        });
+        if (!whole) {
+            response.status = tooLarge || response.status == 413 ? 413 : 400;
+            return;
+        }
         const QString action = QString::fromStdString(request.get_header_value("SOAPAction"));
         qCDebug(serverLog) << "translation request" << action;
-        try {
-            const QByteArray answer = answerTranslationRequest(
-                core->database(), action,
-                QByteArray::fromRawData(request.body.data(), qsizetype(request.body.size())));
-            response.set_content(answer.toStdString(), soapContentType);
-        } catch (const BadTranslationRequest& error) {
-            answerFault(response, 500, u"Client", error.message());
-        } catch (const Exception& error) {
-            qCWarning(serverLog) << "translation request failed:" << error.message();
-            answerFault(response, 500, u"Server",
-                        QStringLiteral("The translation dictionary could not be read"));
-        }
+        std::packaged_task<void()> answer([&] {
+            try {
+                const QByteArray reply = answerTranslationRequest(
+                    core->database(), action,
+                    QByteArray::fromRawData(body.data(), qsizetype(body.size())));
+                response.set_content(reply.toStdString(), soapContentType);
+            } catch (const BadTranslationRequest& error) {
+                answerFault(response, 500, u"Client", error.message());
+            } catch (const Exception& error) {
+                qCWarning(serverLog) << "translation request failed:" << error.message();
+                answerFault(response, 500, u"Server",
+                            QStringLiteral("The translation dictionary could not be read"));
+            }
+        });
+        std::future<void> answered = answer.get_future();
+        answerers->start([&answer] { answer(); });
+        answered.get();
     });
     const httplib::Server::Handler onlyPost = [](const httplib::Request&,
                                                  httplib::Response& response) {

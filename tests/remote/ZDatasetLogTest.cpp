@@ -21,7 +21,8 @@
 namespace cnm {
 namespace {
 
-const QString User = QStringLiteral("NOMINA");
+// The session's own user: the server takes log rows of nobody else.
+const QString User = QStringLiteral("ADMIN");
 const QString Machine = QStringLiteral("PUESTO-PTU-07");
 const QString CRLF = QStringLiteral("\r\n");
 const QString NotModifiable = QStringLiteral(

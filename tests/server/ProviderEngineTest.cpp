@@ -67,11 +67,11 @@ protected:
     int ruvelCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM NM_RUVEL")).toInt(); }
 
     DataPacket read(const QString& sql, const QList<ProviderParam>& params = {}) {
-        return engine->getRecords(QStringLiteral("DtsPTemporal"), sql, params, -1);
+        return engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), sql, params, -1);
     }
 
     DataPacket ruvelRecords() {
-        return engine->getRecords(QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
+        return engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
     }
 
     test::TestDatabase testDatabase{GetParam()};
@@ -112,12 +112,7 @@ TEST_P(ProviderEngineTest, ReadsInsertsModifiesAndDeletesPtuRecords) {
 
     Delta delta;
     delta.fields = packet.fields;
-    // Fields the table does not have are ignored, whatever their names say.
-    delta.fields.append({QStringLiteral("DTFTOTALPTU"), FieldType::Float});
-    delta.fields.append({QStringLiteral("SAL_ANUA = 0, EST_LIQU"), FieldType::String});
-    QList<Variant> newRow = insertion(packet, first, 2001).newValues;
-    newRow.append({Variant(1.0), Variant(QStringLiteral("x"))});
-    delta.rows.append({UpdateKind::Insert, {}, newRow});
+    delta.rows.append(insertion(packet, first, 2001));
     delta.rows.append(modification(packet, *rowOfEmployee(packet, 1002),
                                    {{QStringLiteral("SAL_ANUA"), 15000.25},
                                     {QStringLiteral("ACT_HORA"), at(2024, 6, 1, 8, 30)},
@@ -125,7 +120,7 @@ TEST_P(ProviderEngineTest, ReadsInsertsModifiesAndDeletesPtuRecords) {
     delta.rows.append({UpdateKind::Delete, *rowOfEmployee(packet, 1003), {}});
 
     const QList<ReconcileError> errors =
-        engine->applyUpdates(QStringLiteral("DtsPNmRuvel"), delta, 0);
+        engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), delta, 0);
     ASSERT_TRUE(errors.isEmpty()) << errors[0].message.toStdString();
 
     const DataPacket after = ruvelRecords();
@@ -155,15 +150,10 @@ TEST_P(ProviderEngineTest, ValuesKeepTheirTypesOnBothEngines) {
     exec(QStringLiteral("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL, FEC_NACI) "
                         "VALUES (1, 1001, 'Ana', 'Paz', '1990-07-15')"));
     const QByteArray logo("\x89PNG\0\x01\xff", 7);
-    Delta delta;
-    delta.fields = read(QStringLiteral("SELECT COD_EMPR, BMP_REPO FROM GN_EMPRE")).fields;
-    delta.rows.append({UpdateKind::Modify,
-                       {Variant::fromSmallint(1), Variant::null()},
-                       {Variant(), Variant(logo)}});
-    ASSERT_TRUE(engine
-                    ->applyUpdates(QStringLiteral("DtsPTemporal"), delta, 0, {},
-                                   QStringLiteral("SELECT COD_EMPR, BMP_REPO FROM GN_EMPRE"))
-                    .isEmpty());
+    QSqlQuery store(database->connection());
+    store.prepare(QStringLiteral("UPDATE GN_EMPRE SET BMP_REPO = ? WHERE COD_EMPR = 1"));
+    store.addBindValue(logo);
+    ASSERT_TRUE(store.exec()) << store.lastError().text().toStdString();
 
     const DataPacket packet =
         read(QStringLiteral("SELECT R.COD_EMPR, R.SEC_LIQU, R.SAL_ANUA, R.ACT_HORA, R.NRO_CONT, "
@@ -246,8 +236,7 @@ TEST_P(ProviderEngineTest, DescribesFieldsFromTheCatalogueAndTheResolveTable) {
         EXPECT_TRUE(field.readOnly) << field.name.toStdString();
         EXPECT_FALSE(field.inKey) << field.name.toStdString();
     }
-    EXPECT_THROW(engine->applyUpdates(QStringLiteral("DtsPTemporal"), Delta{joined.fields, {}}, 0,
-                                      {},
+    EXPECT_THROW(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), Delta{joined.fields, {}}, 0,
                                       QStringLiteral("SELECT R.COD_EMPR, E.NOM_EMPR FROM "
                                                      "NM_RUVEL R, GN_EMPRE E")),
                  Exception);
@@ -262,7 +251,7 @@ TEST_P(ProviderEngineTest, EveryProviderStatementRunsOnTheSchema) {
         for (const QString& name : toPositional(def.statement).parameters)
             params.append({name, FieldType::Unknown, Variant::null()});
         try {
-            const DataPacket packet = engine->getRecords(def.name, {}, params, -1);
+            const DataPacket packet = engine->getRecords(test::fullRightsClient(), def.name, {}, params, -1);
             EXPECT_FALSE(packet.fields.isEmpty());
             for (const FieldDescriptor& field : packet.fields)
                 EXPECT_NE(field.type, FieldType::Unknown) << field.name.toStdString();
@@ -275,7 +264,7 @@ TEST_P(ProviderEngineTest, EveryProviderStatementRunsOnTheSchema) {
 TEST_P(ProviderEngineTest, StopsAfterMaxRows) {
     for (int maxRows : {0, 2, 3, 10, -1}) {
         const DataPacket packet =
-            engine->getRecords(QStringLiteral("DtsPNmRuvel"), {}, {}, maxRows);
+            engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {}, maxRows);
         EXPECT_EQ(packet.rows.size(), maxRows < 0 ? 3 : qMin(maxRows, 3)) << maxRows;
         EXPECT_EQ(packet.fields.size(), 20) << maxRows;
     }
@@ -291,7 +280,7 @@ TEST_P(ProviderEngineTest, BindsParametersByName) {
         {QStringLiteral("P_SEC_LIQU"), FieldType::Integer, 1},
         {QStringLiteral("P_NOT_USED"), FieldType::String, QStringLiteral("ignored")},
     };
-    DataPacket found = engine->getRecords(QStringLiteral("DtsPNmRuvelC"), {}, params, -1);
+    DataPacket found = engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvelC"), {}, params, -1);
     ASSERT_EQ(found.rows.size(), 1);
     EXPECT_EQ(found.rows[0][0].toDouble(), 1002.0);
 
@@ -309,41 +298,41 @@ TEST_P(ProviderEngineTest, BindsParametersByName) {
             if (param.name == missing)
                 param.name = QStringLiteral("OTHER");
         try {
-            engine->getRecords(QStringLiteral("DtsPNmRuvelC"), {}, incomplete, -1);
+            engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvelC"), {}, incomplete, -1);
             ADD_FAILURE() << "no error for " << missing.toStdString();
         } catch (const Exception& error) {
             EXPECT_TRUE(error.message().contains(missing)) << error.message().toStdString();
         }
     }
     params[0].value = Variant(); // an unassigned value is no value
-    EXPECT_THROW(engine->getRecords(QStringLiteral("DtsPNmRuvelC"), {}, params, -1), Exception);
+    EXPECT_THROW(engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvelC"), {}, params, -1), Exception);
 }
 
 TEST_P(ProviderEngineTest, RefusesUnknownProvidersAndTextTheyDoNotAccept) {
     try {
-        engine->getRecords(QStringLiteral("DtsPNoSuch"), {}, {}, -1);
+        engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNoSuch"), {}, {}, -1);
         ADD_FAILURE() << "no error";
     } catch (const Exception& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Unknown provider DtsPNoSuch"));
     }
-    EXPECT_THROW(engine->applyUpdates(QStringLiteral("DtsPNoSuch"), {}, 0), Exception);
+    EXPECT_THROW(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNoSuch"), {}, 0), Exception);
 
     const QList<ProviderParam> params{{QStringLiteral("PSM_COD_EMPR"), FieldType::Smallint, 1},
                                       {QStringLiteral("PSM_ANO_EJER"), FieldType::Smallint, 2023},
                                       {QStringLiteral("PSM_SEC_LIQU"), FieldType::Integer, 1}};
-    EXPECT_THROW(engine->getRecords(QStringLiteral("DtsPNmPaptu"),
+    EXPECT_THROW(engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmPaptu"),
                                     QStringLiteral("SELECT * FROM NM_RUVEL"), params, -1),
                  Exception);
     // Its own statement, laid out differently, is no change of statement.
-    EXPECT_NO_THROW(engine->getRecords(
+    EXPECT_NO_THROW(engine->getRecords(test::fullRightsClient(), 
         QStringLiteral("DtsPNmPaptu"),
         QStringLiteral("SELECT REN_NETA, DIA_TRAB, VAL_SALA, PTU_PORC, PTU_VALR, COD_TERC, "
                        "RUT_FIRM FROM NM_PAPTU WHERE COD_EMPR = :PSM_COD_EMPR AND ANO_EJER = "
                        ":PSM_ANO_EJER AND SEC_LIQU = :PSM_SEC_LIQU\r\n"),
         params, -1));
     // Read-only providers take no delta, and the scratch provider needs a statement.
-    EXPECT_THROW(engine->applyUpdates(QStringLiteral("DtsPNmPaptu"), {}, 0), Exception);
-    EXPECT_THROW(engine->getRecords(QStringLiteral("DtsPTemporal"), {}, {}, -1), Exception);
+    EXPECT_THROW(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmPaptu"), {}, 0), Exception);
+    EXPECT_THROW(engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), {}, {}, -1), Exception);
 }
 
 TEST_P(ProviderEngineTest, ClientReadsNeverWrite) {
@@ -357,7 +346,7 @@ TEST_P(ProviderEngineTest, ClientReadsNeverWrite) {
     };
     for (const QString& sql : refused) {
         EXPECT_THROW(read(sql), Exception) << sql.toStdString();
-        EXPECT_THROW(engine->getRecords(QStringLiteral("DtsPNmRuvel"), sql, {}, -1), Exception)
+        EXPECT_THROW(engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), sql, {}, -1), Exception)
             << sql.toStdString();
     }
     EXPECT_EQ(ruvelCount(), 3);
@@ -370,21 +359,21 @@ TEST_P(ProviderEngineTest, ClientReadsNeverWrite) {
     }
     // A read that fails in the database leaves the connection writable.
     EXPECT_THROW(read(QStringLiteral("SELECT NO_SUCH_COLUMN FROM NM_RUVEL")), EDatabaseError);
-    EXPECT_EQ(engine->executeChange(QStringLiteral("UPDATE NM_RUVEL SET EST_LIQU = 'N'"), {}), 3);
+    EXPECT_EQ(engine->executeChange(test::fullRightsClient(), QStringLiteral("UPDATE NM_RUVEL SET EST_LIQU = 'N'"), {}), 3);
 }
 
 TEST_P(ProviderEngineTest, AStaleRowGivesAReconcileErrorAndNothingIsWritten) {
     Database otherDatabase(testDatabase.url());
     ProviderEngine other(otherDatabase);
     const DataPacket mine = ruvelRecords();
-    const DataPacket theirs = other.getRecords(QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
+    const DataPacket theirs = other.getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
 
     // The other session edits record 1001 first: its audit time is part of the key.
     Delta theirEdit{theirs.fields,
                     {modification(theirs, *rowOfEmployee(theirs, 1001),
                                   {{QStringLiteral("ACT_HORA"), at(2024, 7, 1, 9)},
                                    {QStringLiteral("SAL_ANUA"), 1.0}})}};
-    ASSERT_TRUE(other.applyUpdates(QStringLiteral("DtsPNmRuvel"), theirEdit, 0).isEmpty());
+    ASSERT_TRUE(other.applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), theirEdit, 0).isEmpty());
 
     Delta myEdit{
         mine.fields,
@@ -393,7 +382,7 @@ TEST_P(ProviderEngineTest, AStaleRowGivesAReconcileErrorAndNothingIsWritten) {
                       {{QStringLiteral("ACT_HORA"), at(2024, 7, 2, 9)},
                        {QStringLiteral("SAL_ANUA"), 3.0}})}};
     const QList<ReconcileError> errors =
-        engine->applyUpdates(QStringLiteral("DtsPNmRuvel"), myEdit, 0);
+        engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), myEdit, 0);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].row, 1);
     EXPECT_EQ(errors[0].kind, UpdateKind::Modify);
@@ -408,26 +397,26 @@ TEST_P(ProviderEngineTest, AStaleRowGivesAReconcileErrorAndNothingIsWritten) {
 
     // A deletion of the stale row fails the same way.
     Delta myDelete{mine.fields, {{UpdateKind::Delete, *rowOfEmployee(mine, 1001), {}}}};
-    EXPECT_EQ(engine->applyUpdates(QStringLiteral("DtsPNmRuvel"), myDelete, 0).size(), 1);
+    EXPECT_EQ(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), myDelete, 0).size(), 1);
     EXPECT_EQ(ruvelCount(), 3);
 }
 
 TEST_P(ProviderEngineTest, AReconcileErrorShowsTheRowFoundByItsNewKey) {
     const DataPacket mine = ruvelRecords();
     const DataPacket theirs =
-        ProviderEngine(*database).getRecords(QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
+        ProviderEngine(*database).getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
     Delta theirEdit{theirs.fields,
                     {modification(theirs, *rowOfEmployee(theirs, 1001),
                                   {{QStringLiteral("NRO_CONT"), QStringLiteral("C-9")},
                                    {QStringLiteral("SAL_ANUA"), 1.0}})}};
-    ASSERT_TRUE(engine->applyUpdates(QStringLiteral("DtsPNmRuvel"), theirEdit, 0).isEmpty());
+    ASSERT_TRUE(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), theirEdit, 0).isEmpty());
 
     Delta myEdit{mine.fields,
                  {modification(mine, *rowOfEmployee(mine, 1001),
                                {{QStringLiteral("NRO_CONT"), QStringLiteral("C-9")},
                                 {QStringLiteral("SAL_ANUA"), 2.0}})}};
     const QList<ReconcileError> errors =
-        engine->applyUpdates(QStringLiteral("DtsPNmRuvel"), myEdit, -1);
+        engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), myEdit, -1);
     ASSERT_EQ(errors.size(), 1);
     ASSERT_EQ(errors[0].currentValues.size(), mine.fields.size());
     EXPECT_EQ(errors[0].currentValues[fieldIndex(mine, QStringLiteral("SAL_ANUA"))], Variant(1.0));
@@ -452,7 +441,7 @@ TEST_P(ProviderEngineTest, ADatabaseRefusalGivesTheDatabasesMessage) {
         SCOPED_TRACE(c.what);
         Delta delta{packet.fields, {{UpdateKind::Insert, {}, c.values}}};
         const QList<ReconcileError> errors =
-            engine->applyUpdates(QStringLiteral("DtsPNmRuvel"), delta, -1);
+            engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), delta, -1);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_EQ(errors[0].kind, UpdateKind::Insert);
         EXPECT_TRUE(
@@ -477,7 +466,7 @@ TEST_P(ProviderEngineTest, MaxErrorsDecidesWhetherTheGoodRowsAreKept) {
                      modification(packet, *rowOfEmployee(packet, 1003),
                                   {{QStringLiteral("EST_LIQU"), QStringLiteral("N")}})}};
         const QList<ReconcileError> errors =
-            engine->applyUpdates(QStringLiteral("DtsPNmRuvel"), delta, c.maxErrors);
+            engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), delta, c.maxErrors);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_EQ(errors[0].row, 1);
         EXPECT_EQ(rowOfEmployee(ruvelRecords(), employee) != nullptr, c.kept);
@@ -488,7 +477,35 @@ TEST_P(ProviderEngineTest, MaxErrorsDecidesWhetherTheGoodRowsAreKept) {
     }
 }
 
-TEST_P(ProviderEngineTest, TheCheckRefusesRowsOneByOne) {
+TEST_P(ProviderEngineTest, ADeltaOfFieldsBeyondTheTableOrNamedTwiceIsRefusedWhole) {
+    const DataPacket packet = ruvelRecords();
+    const int company = fieldIndex(packet, QStringLiteral("COD_EMPR"));
+    const struct {
+        const char* name;
+        FieldDescriptor extra;
+        Variant value;
+    } cases[] = {
+        {"a field the table has not", {QStringLiteral("DTFTOTALPTU"), FieldType::Float}, 1.0},
+        {"a name that reads as SQL",
+         {QStringLiteral("SAL_ANUA = 0, EST_LIQU"), FieldType::String},
+         QStringLiteral("x")},
+        {"the company twice", {QStringLiteral("cod_empr"), FieldType::Smallint},
+         Variant::fromSmallint(2)},
+    };
+    for (const auto& c : cases) {
+        Delta delta{packet.fields, {insertion(packet, packet.rows[0], 2001)}};
+        delta.fields.append(c.extra);
+        delta.rows[0].newValues.append(c.value);
+        delta.rows[0].newValues[company] = Variant::fromSmallint(1);
+        EXPECT_THROW(engine->applyUpdates(test::fullRightsClient({1}),
+                                          QStringLiteral("DtsPNmRuvel"), delta, -1),
+                     Exception)
+            << c.name;
+        EXPECT_EQ(ruvelCount(), 3) << c.name;
+    }
+}
+
+TEST_P(ProviderEngineTest, TheRightsRefuseRowsOneByOne) {
     const DataPacket packet = ruvelRecords();
     QList<Variant> otherCompany = insertion(packet, packet.rows[0], 5002).newValues;
     otherCompany[fieldIndex(packet, QStringLiteral("COD_EMPR"))] = Variant::fromSmallint(2);
@@ -496,23 +513,12 @@ TEST_P(ProviderEngineTest, TheCheckRefusesRowsOneByOne) {
                 {insertion(packet, packet.rows[0], 5001),
                  {UpdateKind::Insert, {}, otherCompany},
                  {UpdateKind::Delete, *rowOfEmployee(packet, 1003), {}}}};
-    QStringList seen;
-    auto check = [&](const RowChange& change) {
-        EXPECT_EQ(change.table.name, QStringLiteral("NM_RUVEL"));
-        seen.append(change.newValues.contains(QStringLiteral("COD_EMPL"))
-                        ? QStringLiteral("new")
-                        : QStringLiteral("original"));
-        const QHash<QString, Variant>& values =
-            change.kind == UpdateKind::Delete ? change.originalValues : change.newValues;
-        if (values.value(QStringLiteral("COD_EMPR")).toInt() != 1)
-            throw Exception(QStringLiteral("empresa 2 no permitida"));
-    };
-    const QList<ReconcileError> errors =
-        engine->applyUpdates(QStringLiteral("DtsPNmRuvel"), delta, -1, check);
+    const QList<ReconcileError> errors = engine->applyUpdates(
+        test::fullRightsClient({1}), QStringLiteral("DtsPNmRuvel"), delta, -1);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].row, 1);
-    EXPECT_EQ(errors[0].message, QStringLiteral("empresa 2 no permitida"));
-    EXPECT_EQ(text(seen), QStringLiteral("new|new|original"));
+    EXPECT_EQ(errors[0].message,
+              QStringLiteral("El usuario ADMIN no tiene permisos para la empresa 2"));
     EXPECT_NE(rowOfEmployee(ruvelRecords(), 5001), nullptr);
     EXPECT_EQ(rowOfEmployee(ruvelRecords(), 5002), nullptr);
     EXPECT_EQ(rowOfEmployee(ruvelRecords(), 1003), nullptr);
@@ -524,11 +530,12 @@ TEST_P(ProviderEngineTest, TheScratchProviderWritesTheTableOfItsStatement) {
     ASSERT_TRUE(empty.rows.isEmpty());
     QList<Variant> entry(empty.fields.size());
     entry[fieldIndex(empty, QStringLiteral("LOG_TIPO"))] = QStringLiteral("E");
+    entry[fieldIndex(empty, QStringLiteral("LOG_USUA"))] = QStringLiteral("ADMIN");
     entry[fieldIndex(empty, QStringLiteral("LOG_FECH"))] = at(2024, 3, 5, 10);
     entry[fieldIndex(empty, QStringLiteral("LOG_REGI"))] = QStringLiteral("COD_EMPL = 1001\r\n");
     const Delta delta{empty.fields, {{UpdateKind::Insert, {}, entry}}};
     ASSERT_TRUE(
-        engine->applyUpdates(QStringLiteral("DtsPTemporal"), delta, 0, {}, logRead).isEmpty());
+        engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), delta, 0, logRead).isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT LOG_REGI FROM GN_LOGBO")).toString(),
               QStringLiteral("COD_EMPL = 1001\r\n"));
 
@@ -536,7 +543,7 @@ TEST_P(ProviderEngineTest, TheScratchProviderWritesTheTableOfItsStatement) {
     for (const QString& sql :
          {QString(), QStringLiteral("SELECT * FROM ZV_CREDE"),
           QStringLiteral("SELECT * FROM GN_USUAR"), QStringLiteral("SELECT * FROM GN_UEMPR")})
-        EXPECT_THROW(engine->applyUpdates(QStringLiteral("DtsPTemporal"), delta, 0, {}, sql),
+        EXPECT_THROW(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), delta, 0, sql),
                      Exception)
             << sql.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM GN_LOGBO")).toInt(), 1);
@@ -545,19 +552,19 @@ TEST_P(ProviderEngineTest, TheScratchProviderWritesTheTableOfItsStatement) {
 TEST_P(ProviderEngineTest, ExecutesOneBoundChange) {
     // Named values in order of first appearance, a repeated name reusing its value.
     const QString hostile = QStringLiteral("x'; DROP TABLE NM_RUVEL; --");
-    EXPECT_EQ(engine->executeChange(
+    EXPECT_EQ(engine->executeChange(test::fullRightsClient(), 
                   QStringLiteral("UPDATE NM_RUVEL SET ACT_USUA = :U, EST_LIQU = :E "
                                  "WHERE COD_EMPR = :C AND (COD_EMPL = :X OR COD_EMPL = :X + 1)"),
                   {QStringLiteral("ZZ"), QStringLiteral("N"), Variant::fromSmallint(1), 1001}),
               2);
-    EXPECT_EQ(engine->executeChange(QStringLiteral("UPDATE NM_RUVEL SET ADJ_GUID = ? "
+    EXPECT_EQ(engine->executeChange(test::fullRightsClient(), QStringLiteral("UPDATE NM_RUVEL SET ADJ_GUID = ? "
                                                    "WHERE COD_EMPL = ? AND ACT_HORA = ?"),
                                     {hostile, 1003.0, at(2024, 3, 5, 10, 11, 12, 345)}),
               1);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT ADJ_GUID FROM NM_RUVEL WHERE COD_EMPL = 1003")).toString(),
         hostile);
-    EXPECT_EQ(engine->executeChange(QStringLiteral(" DELETE FROM NM_RUVEL WHERE EST_LIQU = "
+    EXPECT_EQ(engine->executeChange(test::fullRightsClient(), QStringLiteral(" DELETE FROM NM_RUVEL WHERE EST_LIQU = "
                                                    ":PST_EST_LIQU "),
                                     {QStringLiteral("N")}),
               2);
@@ -577,7 +584,7 @@ TEST_P(ProviderEngineTest, ExecutesOneBoundChange) {
         {QStringLiteral("UPDATE NM_RUVEL SET TIP_LIQU = NULL"), {}}, // the database refuses
     };
     for (const Refused& r : refused)
-        EXPECT_THROW(engine->executeChange(r.sql, r.values), Exception) << r.sql.toStdString();
+        EXPECT_THROW(engine->executeChange(test::fullRightsClient(), r.sql, r.values), Exception) << r.sql.toStdString();
     EXPECT_EQ(ruvelCount(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT TIP_LIQU FROM NM_RUVEL")).toString(),
               QStringLiteral("N"));

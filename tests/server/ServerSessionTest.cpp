@@ -157,7 +157,7 @@ TEST_P(ServerSessionTest, CompaniesAreCheckedOnTheServer) {
     EXPECT_THROW(clerk->AsignaEmpresa(VarArrayOf({2})), Exception);
 
     // A change of another company's PTU record is refused row by row, and nothing is written.
-    DataPacket rows = core->providers().getRecords(
+    DataPacket rows = core->providers().getRecords(test::fullRightsClient(), 
         QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT * FROM NM_RUVEL WHERE COD_EMPR = 2"),
         {}, 1);
     ASSERT_EQ(rows.rows.size(), 1);
@@ -167,7 +167,7 @@ TEST_P(ServerSessionTest, CompaniesAreCheckedOnTheServer) {
     QList<ReconcileError> errors = clerk->ApplyUpdates(QStringLiteral("DtsPNmRuvel"), {}, delta, 0);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].message.contains(QStringLiteral("empresa 2")));
-    DataPacket after = core->providers().getRecords(
+    DataPacket after = core->providers().getRecords(test::fullRightsClient(), 
         QStringLiteral("DtsPTemporal"),
         QStringLiteral("SELECT COUNT(*) FROM NM_RUVEL WHERE COD_EMPR = 2"), {}, -1);
     EXPECT_GT(after.rows[0][0].toInt(), 0);
@@ -200,7 +200,7 @@ TEST_P(ServerSessionTest, EjecutarSQLRunsOneBoundChange) {
     Variant reply;
     QString error;
     Variant update =
-        VarArrayOf({QStringLiteral("UPDATE NM_VARIG SET VAL_VARI = :V WHERE COD_EMPR = :E"),
+        VarArrayOf({QStringLiteral("UPDATE NM_RUVEL SET ADJ_GUID = :V WHERE COD_EMPR = :E"),
                     QStringLiteral("x'; DROP TABLE NM_RUVEL; --"), Variant::fromSmallint(1)});
     ASSERT_EQ(admin->EjecutarSQL(update, reply, error), 0) << qPrintable(error);
     EXPECT_GT(reply[0].toInt(), 0);

@@ -108,7 +108,8 @@ TEST(SqlGuardTest, AcceptsOneChangeAndTellsWhichKind) {
     };
     for (const Case& c : cases) {
         std::optional<ChangeKind> kind;
-        const auto refusal = refusalOf([&] { kind = requireSingleChangeStatement(c.sql); });
+        const auto refusal =
+            refusalOf([&] { kind = requireSingleChangeStatement(c.sql).kind; });
         EXPECT_FALSE(refusal) << c.sql << ": " << refusal.value_or(QString()).toStdString();
         EXPECT_EQ(kind, c.kind) << c.sql;
     }

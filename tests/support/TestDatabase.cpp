@@ -57,6 +57,9 @@ TestDatabase::~TestDatabase() {
         server::DatabaseUrl::parse(qEnvironmentVariable("CNM_TEST_POSTGRES"));
     runAdmin(admin, adminConnection_,
              QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(url_->database));
+    // The role of its client statements, when the server made one.
+    runAdmin(admin, adminConnection_,
+             QStringLiteral("DROP ROLE IF EXISTS %1").arg(url_->clientRole()));
 }
 
 QString TestDatabase::urlText() const {

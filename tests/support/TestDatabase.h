@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Database.h"
+#include "server/access/ClientContext.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,6 +27,12 @@ private:
     std::optional<server::DatabaseUrl> url_;
     QString adminConnection_;
 };
+
+// A client of every right in the companies given, for calls straight to the providers.
+inline server::ClientContext fullRightsClient(const QList<int>& companies = {1, 2}) {
+    return {QStringLiteral("ADMIN"), server::UserRights(u'C', QStringLiteral("SSSSSSSSS")),
+            companies};
+}
 
 inline std::string engineName(const testing::TestParamInfo<server::Engine>& info) {
     return info.param == server::Engine::SQLite ? "SQLite" : "PostgreSQL";

@@ -1,0 +1,232 @@
+#include "server/access/PostgresAccess.h"
+
+#include "platform/Exceptions.h"
+#include "server/Catalogue.h"
+#include "server/ServerLog.h"
+#include "server/SqlQuery.h"
+#include "server/access/TableRights.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+
+namespace cnm::server {
+namespace {
+
+// Functions of the engine through which a role ends other backends of its own, or changes
+// the settings that the connection keeps for the calls of other users after its own.
+const char* const restrictedFunctions[] = {
+    "pg_catalog.pg_terminate_backend(integer, bigint)",
+    "pg_catalog.pg_cancel_backend(integer)",
+    "pg_catalog.set_config(text, text, boolean)",
+};
+
+QString identifier(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    if (!plain.match(name).hasMatch())
+        throw Exception(QStringLiteral("The database name %1 is not a plain identifier (letters, "
+                                       "digits and _)")
+                            .arg(name));
+    return u'"' + name + u'"';
+}
+
+// Statements that take no values: PostgreSQL prepares no DDL.
+void execute(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw EDatabaseError(QStringLiteral("%1\n%2").arg(query.lastError().text(), sql));
+}
+
+bool single(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
+    QSqlQuery query = runQuery(db, sql, values);
+    return query.next() && query.value(0).toBool();
+}
+
+void ensureRole(QSqlDatabase& owner, const DatabaseUrl& url, const QString& role) {
+    const QString name = url.clientRole();
+    QSqlQuery found = runQuery(owner,
+                               QStringLiteral("SELECT rolsuper, rolbypassrls, rolcreaterole, "
+                                              "rolcreatedb, pg_has_role(rolname, current_user, "
+                                              "'USAGE'), rolname = current_user FROM pg_roles "
+                                              "WHERE rolname = ?"),
+                               {name});
+    if (found.next()) {
+        for (int i = 0; i < 6; ++i)
+            if (found.value(i).toBool())
+                throw Exception(QStringLiteral("The database role %1 of client statements may "
+                                               "do more than read and write rows (superuser, "
+                                               "row-security bypass, role or database creation, "
+                                               "or the owner's own rights): give client "
+                                               "statements a plain login role of their own "
+                                               "(setting CNMRUVEL_CLIENT_DB_USER)")
+                                    .arg(name));
+        return;
+    }
+    if (!single(owner, QStringLiteral("SELECT rolsuper OR rolcreaterole FROM pg_roles WHERE "
+                                      "rolname = current_user")))
+        throw Exception(QStringLiteral("The database role %1 of client statements does not "
+                                       "exist, and %2 may not create it. As the PostgreSQL "
+                                       "superuser run: CREATE ROLE %1 LOGIN PASSWORD '...'; "
+                                       "and give the password to the server in "
+                                       "CNMRUVEL_CLIENT_DB_PASSWORD")
+                            .arg(name, url.user));
+    QString password;
+    if (!url.clientPassword.isEmpty()) {
+        QSqlQuery literal =
+            runQuery(owner, QStringLiteral("SELECT quote_literal(?)"), {url.clientPassword});
+        literal.next();
+        password = QStringLiteral(" PASSWORD ") + literal.value(0).toString();
+    }
+    execute(owner, QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE "
+                                  "NOINHERIT NOREPLICATION NOBYPASSRLS%2")
+                       .arg(role, password));
+    qCInfo(serverLog) << "created the database role" << name << "for client statements";
+}
+
+// The client of the calling backend, as the server wrote it before the call.
+void createContext(QSqlDatabase& owner, const QString& role) {
+    execute(owner, QStringLiteral("CREATE UNLOGGED TABLE IF NOT EXISTS %1 (PID INTEGER PRIMARY "
+                                  "KEY, COD_USUA VARCHAR(8) NOT NULL, COMPANIES SMALLINT[] NOT "
+                                  "NULL, WRITES TEXT[] NOT NULL)")
+                       .arg(clientContextTable));
+    execute(owner, QStringLiteral("DELETE FROM %1 WHERE PID NOT IN (SELECT pid FROM "
+                                  "pg_stat_activity)")
+                       .arg(clientContextTable));
+    const QString header = QStringLiteral("STABLE SECURITY DEFINER SET search_path = pg_catalog, "
+                                          "public, pg_temp AS $body$ ");
+    const QString row = QStringLiteral("FROM public.%1 WHERE PID = pg_backend_pid()")
+                            .arg(QString::fromLatin1(clientContextTable).toLower());
+    execute(owner, QStringLiteral("CREATE OR REPLACE FUNCTION cnm_client_companies() RETURNS "
+                                  "SMALLINT[] LANGUAGE sql ") +
+                       header +
+                       QStringLiteral("SELECT COALESCE((SELECT COMPANIES %1), '{}') $body$")
+                           .arg(row));
+    execute(owner,
+            QStringLiteral("CREATE OR REPLACE FUNCTION cnm_client_user() RETURNS TEXT "
+                           "LANGUAGE sql ") +
+                header + QStringLiteral("SELECT COALESCE((SELECT COD_USUA %1), '') $body$").arg(row));
+    // Raises instead of answering false, so that a write the rights refuse fails with a
+    // clear message instead of changing no row.
+    execute(owner, QStringLiteral("CREATE OR REPLACE FUNCTION cnm_client_may(wanted TEXT) "
+                                  "RETURNS BOOLEAN LANGUAGE plpgsql ") +
+                       header +
+                       QStringLiteral("BEGIN IF COALESCE((SELECT wanted = ANY (WRITES) %1), "
+                                      "false) THEN RETURN true; END IF; RAISE EXCEPTION USING "
+                                      "ERRCODE = 'insufficient_privilege', MESSAGE = 'the "
+                                      "user''s rights do not allow the write ' || wanted; "
+                                      "END $body$")
+                           .arg(row));
+    for (const char* function :
+         {"cnm_client_companies()", "cnm_client_user()", "cnm_client_may(TEXT)"}) {
+        execute(owner, QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC")
+                           .arg(QLatin1String(function)));
+        execute(owner, QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2")
+                           .arg(QLatin1String(function), role));
+    }
+}
+
+QString policyCondition(const TableDef& table, const QString& rowUser, const QString& may) {
+    QStringList parts;
+    if (!may.isEmpty())
+        parts.append(QStringLiteral("(SELECT cnm_client_may('%1'))").arg(may));
+    if (belongsToCompany(table.name))
+        parts.append(QStringLiteral("COD_EMPR = ANY (CAST((SELECT cnm_client_companies()) AS SMALLINT[]))"));
+    if (!rowUser.isEmpty())
+        parts.append(QStringLiteral("UPPER(TRIM(%1)) = (SELECT cnm_client_user())").arg(rowUser));
+    return parts.isEmpty() ? QStringLiteral("true") : parts.join(QStringLiteral(" AND "));
+}
+
+void grantTable(QSqlDatabase& owner, const TableDef& table, const QString& role) {
+    const QStringList hidden = hiddenColumns(table.name);
+    QStringList all;
+    QStringList visible;
+    for (const ColumnDef& column : table.columns) {
+        all.append(column.name);
+        if (!hidden.contains(column.name))
+            visible.append(column.name);
+    }
+    execute(owner, QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(table.name, role));
+    execute(owner, QStringLiteral("REVOKE ALL (%1) ON %2 FROM %3")
+                       .arg(all.join(u','), table.name, role));
+    if (hidden.isEmpty())
+        execute(owner, QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table.name, role));
+    else
+        execute(owner, QStringLiteral("GRANT SELECT (%1) ON %2 TO %3")
+                           .arg(visible.join(u','), table.name, role));
+
+    execute(owner, QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table.name));
+    for (const char* policy : {"cnm_read", "cnm_insert", "cnm_update", "cnm_delete"})
+        execute(owner, QStringLiteral("DROP POLICY IF EXISTS %1 ON %2")
+                           .arg(QLatin1String(policy), table.name));
+    execute(owner, QStringLiteral("CREATE POLICY cnm_read ON %1 FOR SELECT TO %2 USING (%3)")
+                       .arg(table.name, role, policyCondition(table, {}, {})));
+
+    const WriteRule& rule = writeRuleOf(table.name);
+    const QString& user = rule.userColumn;
+    if (rule.insert.who != WriteRule::Who::Nobody) {
+        execute(owner, QStringLiteral("GRANT INSERT ON %1 TO %2").arg(table.name, role));
+        execute(owner, QStringLiteral("CREATE POLICY cnm_insert ON %1 FOR INSERT TO %2 WITH "
+                                      "CHECK (%3)")
+                           .arg(table.name, role,
+                                policyCondition(table, user,
+                                                writeGrant(table.name, WriteKind::Insert))));
+    }
+    if (rule.update.who != WriteRule::Who::Nobody) {
+        execute(owner, QStringLiteral("GRANT UPDATE ON %1 TO %2").arg(table.name, role));
+        execute(owner, QStringLiteral("CREATE POLICY cnm_update ON %1 FOR UPDATE TO %2 USING "
+                                      "(%3) WITH CHECK (%4)")
+                           .arg(table.name, role,
+                                policyCondition(table, user,
+                                                writeGrant(table.name, WriteKind::Update)),
+                                policyCondition(table, user, {})));
+    }
+    if (rule.remove.who != WriteRule::Who::Nobody) {
+        execute(owner, QStringLiteral("GRANT DELETE ON %1 TO %2").arg(table.name, role));
+        execute(owner, QStringLiteral("CREATE POLICY cnm_delete ON %1 FOR DELETE TO %2 USING (%3)")
+                           .arg(table.name, role,
+                                policyCondition(table, user,
+                                                writeGrant(table.name, WriteKind::Delete))));
+    }
+}
+
+// A role may end the backends of its own role, which are all the server's client connections:
+// only the superuser can take that away from everybody in this database (the owner keeps
+// what it had).
+void restrictFunctions(QSqlDatabase& owner, const DatabaseUrl& url, const QString& role) {
+    const bool superuser =
+        single(owner, QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"));
+    QStringList left;
+    for (const char* function : restrictedFunctions) {
+        const QString name = QLatin1String(function);
+        if (superuser) {
+            execute(owner, QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(name));
+            execute(owner, QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO CURRENT_USER").arg(name));
+        }
+        if (single(owner, QStringLiteral("SELECT has_function_privilege(?, ?, 'EXECUTE')"),
+                   {url.clientRole(), name}))
+            left.append(name);
+    }
+    if (!left.isEmpty())
+        qCWarning(serverLog).noquote()
+            << "the client role" << role << "may still end the server's other connections or "
+            << "change their settings; as "
+            << "the PostgreSQL superuser run in the database" << url.database << ": REVOKE "
+            << "EXECUTE ON FUNCTION" << left.join(QStringLiteral(", ")) << "FROM PUBLIC;";
+}
+
+} // namespace
+
+void preparePostgresClientAccess(QSqlDatabase& owner, const DatabaseUrl& url) {
+    const QString role = identifier(url.clientRole());
+    ensureRole(owner, url, role);
+    execute(owner, QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2")
+                       .arg(identifier(url.database), role));
+    execute(owner, QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role));
+    execute(owner, QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(role));
+    createContext(owner, role);
+    for (const TableDef& table : tableCatalogue())
+        if (table.store == TableStore::Shared)
+            grantTable(owner, table, role);
+    restrictFunctions(owner, url, role);
+}
+
+} // namespace cnm::server
