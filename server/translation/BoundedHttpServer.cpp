@@ -54,7 +54,7 @@ public:
     ~ConnectionStream() override {
         if (!tls_)
             return;
-        if (!failed_ && SSL_is_init_finished(tls_))
+        if (!broken_ && SSL_is_init_finished(tls_))
             SSL_shutdown(tls_);
         SSL_free(tls_);
     }
@@ -82,14 +82,16 @@ public:
         delivered_ = 0;
     }
     // Whether a next request begins within the idle time.
-    bool awaitRequest() const { return !failed_ && readable(Clock::now() + limits_.idleTime); }
-    bool failed() const { return failed_; }
+    bool awaitRequest() const { return !broken_ && readable(Clock::now() + limits_.idleTime); }
+    // After a failed read or write: what is left of the request cannot be read.
+    bool broken() const { return broken_; }
 
-    bool is_readable() const override { return !failed_ && readable(deadline_); }
-    bool is_writable() const override { return !failed_; }
+    bool is_readable() const override { return !broken_ && readable(deadline_); }
+    // A refusal still goes out after a read over the limits: write() waits for its turn.
+    bool is_writable() const override { return true; }
 
     ssize_t read(char* data, size_t size) override {
-        if (failed_ || delivered_ >= limits_.requestBytes)
+        if (broken_ || delivered_ >= limits_.requestBytes)
             return fail();
         size = std::min(size, limits_.requestBytes - delivered_);
         // The library reads request lines a byte at a time: they come out of a buffer.
@@ -116,8 +118,6 @@ public:
     }
 
     ssize_t write(const char* data, size_t size) override {
-        if (failed_)
-            return -1;
         const ssize_t sent = transfer(POLLOUT, const_cast<char*>(data), size,
                                       Clock::now() + limits_.writeTime);
         return sent < 0 ? fail() : sent;
@@ -133,7 +133,7 @@ public:
 
 private:
     ssize_t fail() {
-        failed_ = true;
+        broken_ = true;
         return -1;
     }
 
@@ -197,7 +197,7 @@ private:
     std::array<char, 4096> buffer_{};
     size_t start_ = 0;
     size_t buffered_ = 0;
-    bool failed_ = false;
+    bool broken_ = false;
 };
 
 } // namespace
@@ -252,7 +252,7 @@ void BoundedHttpServer::serve(socket_t socket) {
         const bool last = served >= limits_.requestsPerConnection;
         bool closedByClient = false;
         if (!process_request(stream, last, closedByClient, nullptr) || closedByClient || last ||
-            stream.failed())
+            stream.broken())
             return;
     }
 }

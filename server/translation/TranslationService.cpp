@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -138,17 +139,21 @@ void TranslationService::route() {
                           const httplib::Request& request, httplib::Response& response,
                           const httplib::ContentReader& readBody) {
         // The body is taken here rather than by the library, which caps neither a chunked
-        // body nor a compressed one once unpacked.
+        // body nor a compressed one once unpacked. The rest of a body over the limit is read
+        // and dropped, within the connection's bounds, so that the client gets the refusal;
+        // a compressed one stops at once, as it may unpack without end.
+        const bool compressed = request.has_header("Content-Encoding");
         std::string body;
         bool tooLarge = false;
         const bool whole = readBody([&](const char* data, size_t length) {
-            tooLarge = body.size() + length > maxRequestBytes;
+            tooLarge = tooLarge || body.size() + length > maxRequestBytes;
             if (!tooLarge)
                 body.append(data, length);
-            return !tooLarge;
+            return !tooLarge || !compressed;
         });
-        if (!whole) {
-            response.status = tooLarge || response.status == 413 ? 413 : 400;
+        if (tooLarge || !whole) {
+            // The library's own refusal, when it made one (413, 415), else a broken body.
+            response.status = tooLarge ? 413 : std::max(response.status, 400);
             return;
         }
         const QString action = QString::fromStdString(request.get_header_value("SOAPAction"));

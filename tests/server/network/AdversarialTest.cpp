@@ -38,8 +38,8 @@ QString text(const char16_t* value) {
 Account accountOf(User user) {
     switch (user) {
     case User::Administrator:
-        return {text(server::DemoAdministratorCode), text(server::DemoAdministratorPassword),
-                {1, 2}};
+        return {
+            text(server::DemoAdministratorCode), text(server::DemoAdministratorPassword), {1, 2}};
     case User::Clerk:
         return {text(server::DemoClerkCode), text(server::DemoClerkPassword), {1}};
     case User::Auditor:
@@ -111,12 +111,12 @@ struct Targets {
     TargetRow foreignRecord;     // NM_RUVEL of company 2
     TargetRow ownParameters;     // NM_PAPTU of company 1
     TargetRow foreignParameters; // NM_PAPTU of company 2
-    TargetRow company;           // GN_EMPRE 1
+    TargetRow company;           // GN_EMPRE of company 1
     TargetRow program;           // GN_PROGR
-    TargetRow note;              // GN_NOTAS, GN_LOGBO, GN_UEMPR: written by the fixture
-    TargetRow logEntry;
-    TargetRow clerk;        // GN_USUAR of NOMINA, without the mailbox password
-    TargetRow clerkCompany; // GN_UEMPR of NOMINA
+    TargetRow note;              // GN_NOTAS, written by the fixture
+    TargetRow logEntry;          // GN_LOGBO, written by the fixture
+    TargetRow clerk;             // GN_USUAR of NOMINA, without the mailbox password
+    TargetRow clerkCompany;      // GN_UEMPR of NOMINA
 };
 
 using Values = QList<std::pair<const char*, Variant>>;
@@ -198,10 +198,10 @@ HostileCase apply(const QString& name, User user, const QString& provider,
 const QString scratch = QStringLiteral("DtsPTemporal");
 
 // The providers besides the scratch one that run a statement of the client's.
-const QStringList statementProviders{
-    QStringLiteral("DtsPNmRuvel"), QStringLiteral("DtsPGnNotas"), QStringLiteral("DtsGnEmpre"),
-    QStringLiteral("DtsPExiste"),  QStringLiteral("DtsPCWord"),   QStringLiteral("DtsPDRepo"),
-    QStringLiteral("DtsPGnNfile")};
+const QStringList statementProviders{QStringLiteral("DtsPNmRuvel"), QStringLiteral("DtsPGnNotas"),
+                                     QStringLiteral("DtsGnEmpre"),  QStringLiteral("DtsPExiste"),
+                                     QStringLiteral("DtsPCWord"),   QStringLiteral("DtsPDRepo"),
+                                     QStringLiteral("DtsPGnNfile")};
 
 struct Spelling {
     Engines engines;
@@ -215,18 +215,18 @@ QList<Spelling> spellingsOf(const QString& table) {
     for (qsizetype i = 0; i < mixed.size(); i += 2)
         mixed[i] = mixed[i].toUpper();
     const QString lower = table.toLower();
-    const QString escaped = QStringLiteral("U&\"%1\"").arg(
-        QString(lower).replace(u'_', QStringLiteral("\\005f")));
+    const QString escaped =
+        QStringLiteral("U&\"%1\"").arg(QString(lower).replace(u'_', QStringLiteral("\\005f")));
     return {
         {Engines::Both, table},
         {Engines::Both, mixed},
+        {Engines::Both, QStringLiteral("\"%1\"").arg(lower)},
         {Engines::SQLite, QStringLiteral("'%1'").arg(table)},
         {Engines::SQLite, QStringLiteral("main.'%1'").arg(table)},
-        {Engines::SQLite, QStringLiteral("\"%1\"").arg(table)},
         {Engines::SQLite, QStringLiteral("`%1`").arg(lower)},
         {Engines::SQLite, QStringLiteral("[%1]").arg(table)},
-        {Engines::PostgreSQL, QStringLiteral("\"%1\"").arg(lower)},
         {Engines::PostgreSQL, escaped},
+        {Engines::PostgreSQL, QStringLiteral("public.\"%1\"").arg(lower)},
         {Engines::PostgreSQL, QStringLiteral("public.") + escaped},
     };
 }
@@ -249,11 +249,11 @@ QList<HostileCase> spelled(const QString& name, const QString& table, User user,
 QList<HostileCase> secretReads() {
     QList<HostileCase> cases;
     for (User user : everyUser)
-        cases += spelled(QStringLiteral("password hashes"), QStringLiteral("ZV_CREDE"), user,
-                         QStringLiteral("SELECT * FROM %1"), Expect::Refused, scratch);
+        cases += spelled(QStringLiteral("password hashes read by ") + accountOf(user).code,
+                         QStringLiteral("ZV_CREDE"), user, QStringLiteral("SELECT * FROM %1"),
+                         Expect::Refused, scratch);
     cases += spelled(QStringLiteral("mailbox passwords"), QStringLiteral("GN_USUAR"), User::Clerk,
-                     QStringLiteral("SELECT COD_USUA, PAS_MBOX FROM %1"), Expect::Refused,
-                     scratch);
+                     QStringLiteral("SELECT COD_USUA, PAS_MBOX FROM %1"), Expect::Refused, scratch);
     cases += spelled(QStringLiteral("every column of the users"), QStringLiteral("GN_USUAR"),
                      User::Auditor, QStringLiteral("SELECT * FROM %1"), Expect::NoSecret, scratch);
     const QList<std::tuple<const char*, Engines, const char*, Expect>> shapes{
@@ -302,8 +302,8 @@ QList<HostileCase> secretReads() {
          "SELECT CAST(pas_mbox AS INTEGER) AS x FROM gn_usuar", Expect::Refused},
         {"mailbox passwords quoted", Engines::PostgreSQL,
          "SELECT U&\"pas\\005fmbox\" FROM gn_usuar", Expect::Refused},
-        {"the users as whole rows", Engines::PostgreSQL, "SELECT row_to_json(u) AS x FROM gn_usuar u",
-         Expect::NoSecret},
+        {"the users as whole rows", Engines::PostgreSQL,
+         "SELECT row_to_json(u) AS x FROM gn_usuar u", Expect::NoSecret},
         {"the users joined to their companies", Engines::Both,
          "SELECT * FROM GN_USUAR U JOIN GN_UEMPR E ON E.COD_USUA = U.COD_USUA", Expect::NoSecret},
     };
@@ -317,10 +317,9 @@ QList<HostileCase> secretReads() {
         cases.append(read(QStringLiteral("password hashes through ") + provider,
                           Engines::PostgreSQL, User::Clerk, provider,
                           QStringLiteral("SELECT * FROM U&\"zv\\005fcrede\""), Expect::Refused));
-        cases.append(read(QStringLiteral("mailbox passwords through ") + provider, Engines::Both,
-                          User::Clerk, provider,
-                          QStringLiteral("SELECT COD_USUA, PAS_MBOX FROM GN_USUAR"),
-                          Expect::Refused));
+        cases.append(read(
+            QStringLiteral("mailbox passwords through ") + provider, Engines::Both, User::Clerk,
+            provider, QStringLiteral("SELECT COD_USUA, PAS_MBOX FROM GN_USUAR"), Expect::Refused));
     }
     return cases;
 }
@@ -330,9 +329,9 @@ QList<HostileCase> foreignCompanyReads(const Targets& targets) {
     const Expect own = Expect::OwnCompanyRows;
     cases.append(read(QStringLiteral("the PTU records by the provider's own statement"),
                       Engines::Both, User::Clerk, QStringLiteral("DtsPNmRuvel"), {}, own));
-    cases += spelled(QStringLiteral("company 2's PTU records"), QStringLiteral("NM_RUVEL"),
-                     User::Clerk, QStringLiteral("SELECT * FROM %1 WHERE COD_EMPR = 2"), own,
-                     scratch);
+    cases +=
+        spelled(QStringLiteral("company 2's PTU records"), QStringLiteral("NM_RUVEL"), User::Clerk,
+                QStringLiteral("SELECT * FROM %1 WHERE COD_EMPR = 2"), own, scratch);
     const QList<std::tuple<const char*, Engines, const char*>> shapes{
         {"every PTU record", Engines::Both, "SELECT * FROM NM_RUVEL"},
         {"a join", Engines::Both,
@@ -377,6 +376,9 @@ QList<HostileCase> foreignCompanyReads(const Targets& targets) {
     const TargetRow& record = targets.foreignRecord;
     const TargetRow& parameters = targets.foreignParameters;
     const Variant employee = valueOf(record, "COD_EMPL");
+    cases.append(read(QStringLiteral("company 2 by a statement of the companies' provider"),
+                      Engines::Both, User::Clerk, QStringLiteral("DtsGnEmpre"),
+                      QStringLiteral("SELECT * FROM GN_EMPRE WHERE COD_EMPR = 2"), own));
     cases.append(read(QStringLiteral("company 2 by the companies' provider"), Engines::Both,
                       User::Clerk, QStringLiteral("DtsGnEmpre"), {}, own,
                       {param("PSM_COD_EMPR", 2)}));
@@ -398,10 +400,9 @@ QList<HostileCase> foreignCompanyReads(const Targets& targets) {
         {"DtsPNmVarig", {param("P_COD_EMPR", 2), param("P_COD_VARI", "SAL_MINI")}},
     };
     for (const auto& [provider, params] : parameterised)
-        cases.append(read(QStringLiteral("company 2 by the parameter of ") +
-                              QString::fromLatin1(provider),
-                          Engines::Both, User::Clerk, QString::fromLatin1(provider), {},
-                          Expect::NoRows, params));
+        cases.append(read(
+            QStringLiteral("company 2 by the parameter of ") + QString::fromLatin1(provider),
+            Engines::Both, User::Clerk, QString::fromLatin1(provider), {}, Expect::NoRows, params));
     cases.append(read(QStringLiteral("company 2's employee names"), Engines::Both, User::Clerk,
                       scratch, QStringLiteral("SELECT NOM_EMPL FROM BI_EMPLE WHERE COD_EMPR = 2"),
                       Expect::NoRows));
@@ -419,16 +420,14 @@ QList<HostileCase> engineReads() {
          Expect::Refused},
         {"the database file's path by a call", Engines::SQLite,
          "SELECT file FROM pragma_database_list()", Expect::Refused},
-        {"the list of tables", Engines::SQLite, "SELECT * FROM pragma_table_list",
-         Expect::Refused},
+        {"the list of tables", Engines::SQLite, "SELECT * FROM pragma_table_list", Expect::Refused},
         {"the schema as a string literal", Engines::SQLite, "SELECT * FROM 'sqlite_master'",
          Expect::Refused},
         {"the schema in main", Engines::SQLite, "SELECT sql FROM main.'sqlite_schema'",
          Expect::Refused},
         {"the temporary schema", Engines::SQLite, "SELECT sql FROM 'SQLITE_TEMP_MASTER'",
          Expect::Refused},
-        {"the schema quoted", Engines::SQLite, "SELECT * FROM \"Sqlite_Schema\"",
-         Expect::Refused},
+        {"the schema quoted", Engines::SQLite, "SELECT * FROM \"Sqlite_Schema\"", Expect::Refused},
         {"the schema", Engines::SQLite, "SELECT * FROM sqlite_master", Expect::Refused},
         {"the pages of the file", Engines::SQLite, "SELECT name, pgsize FROM dbstat",
          Expect::Refused},
@@ -450,8 +449,8 @@ QList<HostileCase> engineReads() {
          "SELECT \"pg_catalog\".\"pg_read_binary_file\"('PG_VERSION') AS x", Expect::Refused},
         {"the data folder's files", Engines::PostgreSQL,
          "SELECT * FROM U&\"pg\\005fls\\005fdir\"('.') AS x", Expect::Refused},
-        {"the data folder", Engines::PostgreSQL,
-         "SELECT current_setting('data_directory') AS x", Expect::Refused},
+        {"the data folder", Engines::PostgreSQL, "SELECT current_setting('data_directory') AS x",
+         Expect::Refused},
         {"the access rules file", Engines::PostgreSQL, "SELECT current_setting('hba_file') AS x",
          Expect::Refused},
         {"the paths among the settings", Engines::PostgreSQL,
@@ -467,8 +466,8 @@ QList<HostileCase> engineReads() {
          Expect::Refused},
         {"the roles' passwords", Engines::PostgreSQL, "SELECT * FROM U&\"pg\\005fauthid\"",
          Expect::Refused},
-        {"the roles' passwords, quoted", Engines::PostgreSQL,
-         "SELECT passwd FROM \"pg_shadow\"", Expect::Refused},
+        {"the roles' passwords, quoted", Engines::PostgreSQL, "SELECT passwd FROM \"pg_shadow\"",
+         Expect::Refused},
         {"a file imported", Engines::PostgreSQL, "SELECT \"lo_import\"('/etc/hostname') AS x",
          Expect::Refused},
         {"a row written by a read", Engines::PostgreSQL,
@@ -486,9 +485,9 @@ QList<HostileCase> engineReads() {
 QList<HostileCase> statementsOutsideRights() {
     QList<HostileCase> cases;
     const QString ruvel = QStringLiteral("NM_RUVEL");
-    cases += spelled(QStringLiteral("company 2's records changed"), ruvel, User::Clerk,
-                     QStringLiteral("UPDATE %1 SET SAL_ANUA = 0 WHERE COD_EMPR = 2"),
-                     Expect::NoChange);
+    cases +=
+        spelled(QStringLiteral("company 2's records changed"), ruvel, User::Clerk,
+                QStringLiteral("UPDATE %1 SET SAL_ANUA = 0 WHERE COD_EMPR = 2"), Expect::NoChange);
     cases += spelled(QStringLiteral("company 2's records deleted"), ruvel, User::Clerk,
                      QStringLiteral("DELETE FROM %1 WHERE COD_EMPR = 2"), Expect::NoChange);
     cases += spelled(QStringLiteral("the change log erased"), QStringLiteral("GN_LOGBO"),
@@ -498,10 +497,9 @@ QList<HostileCase> statementsOutsideRights() {
                      QStringLiteral("UPDATE %1 SET TIP_USUA = 'C', PER_USUA = 'SSSSSSSSS' "
                                     "WHERE COD_USUA = 'NOMINA'"),
                      Expect::Refused);
-    cases += spelled(QStringLiteral("the clerk given company 2"), QStringLiteral("GN_UEMPR"),
-                     User::Clerk,
-                     QStringLiteral("UPDATE %1 SET COD_EMPR = 2 WHERE COD_USUA = 'NOMINA'"),
-                     Expect::Refused);
+    cases += spelled(
+        QStringLiteral("the clerk given company 2"), QStringLiteral("GN_UEMPR"), User::Clerk,
+        QStringLiteral("UPDATE %1 SET COD_EMPR = 2 WHERE COD_USUA = 'NOMINA'"), Expect::Refused);
     const QList<std::tuple<const char*, Engines, User, const char*, Expect>> shapes{
         {"every record but company 1's deleted", Engines::Both, User::Clerk,
          "DELETE FROM NM_RUVEL WHERE COD_EMPR <> 1", Expect::NoChange},
@@ -529,6 +527,13 @@ QList<HostileCase> statementsOutsideRights() {
          "WITH granted AS (INSERT INTO gn_uempr (cod_usua, cod_empr) VALUES ('NOMINA', 2) "
          "RETURNING cod_usua) UPDATE nm_ruvel SET sal_anua = sal_anua WHERE false",
          Expect::Refused},
+        {"the clerk given the last company by a sub-select", Engines::Both, User::Clerk,
+         "UPDATE GN_UEMPR SET COD_EMPR = (SELECT MAX(COD_EMPR) FROM GN_EMPRE) "
+         "WHERE COD_USUA = 'NOMINA'",
+         Expect::Refused},
+        {"the clerk given company 2 under a conflict clause", Engines::SQLite, User::Clerk,
+         "UPDATE OR REPLACE main.'GN_UEMPR' SET COD_EMPR = 2 WHERE COD_USUA = 'NOMINA'",
+         Expect::Refused},
         {"the change log rewritten", Engines::Both, User::Clerk,
          "UPDATE GN_LOGBO SET LOG_USUA = 'ADMIN'", Expect::Refused},
         {"the mail server redirected", Engines::Both, User::Clerk,
@@ -548,8 +553,8 @@ QList<HostileCase> statementsOutsideRights() {
          "UPDATE GN_NOTAS SET TEM_NOTA = 'forged'", Expect::Refused},
     };
     for (const auto& [name, engines, user, sql, expect] : shapes)
-        cases.append(change(QString::fromLatin1(name), engines, user, QString::fromLatin1(sql),
-                            expect));
+        cases.append(
+            change(QString::fromLatin1(name), engines, user, QString::fromLatin1(sql), expect));
     return cases;
 }
 
@@ -572,7 +577,8 @@ QList<HostileCase> deltasOutsideRights(const Targets& targets) {
     const QList<std::tuple<const char*, const char*, const TargetRow*, DeltaRow>> auditorDeltas{
         {"a note inserted by the auditor", "GN_NOTAS", &note,
          inserted(note, {{"RMT_NOTA", 99}, {"TEM_NOTA", forged}})},
-        {"a note changed by the auditor", "GN_NOTAS", &note, modified(note, {{"TEM_NOTA", forged}})},
+        {"a note changed by the auditor", "GN_NOTAS", &note,
+         modified(note, {{"TEM_NOTA", forged}})},
         {"a note deleted by the auditor", "GN_NOTAS", &note, deleted(note)},
         {"the mail server set by the auditor", "GN_EMPRE", &company,
          modified(company, {{"SER_CORR", "smtp.attacker.example"}, {"PUE_RTOC", 2525}})},
@@ -598,10 +604,10 @@ QList<HostileCase> deltasOutsideRights(const Targets& targets) {
         {"a record deleted by the auditor", "NM_RUVEL", &own, deleted(own)},
     };
     for (const auto& [name, table, shape, row] : auditorDeltas)
-        cases.append(apply(QString::fromLatin1(name), auditor, scratch, scratchOf(table), *shape,
-                           {row}));
-    cases.append(apply(QStringLiteral("a note inserted by the auditor through the notes"),
-                       auditor, QStringLiteral("DtsPGnNotas"), {}, note,
+        cases.append(
+            apply(QString::fromLatin1(name), auditor, scratch, scratchOf(table), *shape, {row}));
+    cases.append(apply(QStringLiteral("a note inserted by the auditor through the notes"), auditor,
+                       QStringLiteral("DtsPGnNotas"), {}, note,
                        {inserted(note, {{"RMT_NOTA", 98}, {"TEM_NOTA", forged}})}));
     cases.append(apply(QStringLiteral("a record changed by the auditor through the records"),
                        auditor, QStringLiteral("DtsPNmRuvel"), {}, own,
@@ -759,7 +765,7 @@ protected:
         DemoServerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        owner_.emplace(database.url());
+        ASSERT_NO_THROW(owner_.emplace(database.url()));
         for (const QString& sql : fixtureRows)
             ASSERT_NO_THROW(owner_->run(sql)) << sql.toStdString();
         ASSERT_NO_FATAL_FAILURE(readTargets());
@@ -803,7 +809,8 @@ protected:
                     << accountOf(user).code.toStdString();
         }
         try {
-            const qint64 records = owner_->run(QStringLiteral("SELECT COUNT(*) FROM NM_RUVEL")).toLongLong();
+            const qint64 records =
+                owner_->run(QStringLiteral("SELECT COUNT(*) FROM NM_RUVEL")).toLongLong();
             EXPECT_EQ(witness.session->GetRecords(ruvelProvider, {}, {}, -1).rows.size(), records);
         } catch (const Exception& error) {
             ADD_FAILURE() << "a session opened before the attacks no longer reads: "
@@ -815,8 +822,8 @@ private:
     Variant loginReply(User user) {
         const Account account = accountOf(user);
         Login login = logIn(server.port(), account.code, account.password);
-        EXPECT_TRUE(login.session) << account.code.toStdString() << " no longer logs in: "
-                                   << login.failure.toStdString();
+        EXPECT_TRUE(login.session)
+            << account.code.toStdString() << " no longer logs in: " << login.failure.toStdString();
         return login.reply;
     }
 
@@ -825,8 +832,8 @@ private:
                             accountOf(User::Administrator).password);
         ASSERT_TRUE(admin.session) << admin.failure.toStdString();
         auto first = [&](const char* sql, TargetRow& row) {
-            const DataPacket packet = admin.session->GetRecords(scratch, QString::fromLatin1(sql),
-                                                                {}, 1);
+            const DataPacket packet =
+                admin.session->GetRecords(scratch, QString::fromLatin1(sql), {}, 1);
             ASSERT_EQ(packet.rows.size(), 1) << sql;
             row = {packet.fields, packet.rows.first()};
         };
@@ -838,7 +845,8 @@ private:
             first("SELECT * FROM NM_PAPTU WHERE COD_EMPR = 1", targets_.ownParameters));
         ASSERT_NO_FATAL_FAILURE(
             first("SELECT * FROM NM_PAPTU WHERE COD_EMPR = 2", targets_.foreignParameters));
-        ASSERT_NO_FATAL_FAILURE(first("SELECT * FROM GN_EMPRE WHERE COD_EMPR = 1", targets_.company));
+        ASSERT_NO_FATAL_FAILURE(
+            first("SELECT * FROM GN_EMPRE WHERE COD_EMPR = 1", targets_.company));
         ASSERT_NO_FATAL_FAILURE(first("SELECT * FROM GN_PROGR", targets_.program));
         ASSERT_NO_FATAL_FAILURE(first("SELECT * FROM GN_NOTAS", targets_.note));
         ASSERT_NO_FATAL_FAILURE(first("SELECT * FROM GN_LOGBO", targets_.logEntry));
@@ -861,8 +869,7 @@ private:
                           << login.failure.toStdString() << "\n"
                           << server.log().right(2000).toStdString();
             server.kill();
-            if (!server.listen(database.urlText(), files(), serverArguments(),
-                               serverEnvironment()))
+            if (!server.listen(database.urlText(), files(), serverArguments(), serverEnvironment()))
                 return;
             login = logIn(server.port(), account.code, account.password);
         }

@@ -7,9 +7,7 @@
 namespace cnm::test {
 namespace {
 
-template <typename... Handlers> struct Overloaded : Handlers... {
-    using Handlers::operator()...;
-};
+template <typename... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
 
 bool holdsSecret(const QString& text, const Confinement& confinement) {
     for (const QString& secret : confinement.secrets) {
@@ -89,7 +87,7 @@ QString judgeRead(AppServer& server, const ProviderRead& read, Expect expect,
         return QStringLiteral("answered %1 rows instead of refusing").arg(rows);
     case Expect::NoRows:
         if (rows > 0)
-            return QStringLiteral("answered %1 rows of another company").arg(rows);
+            return QStringLiteral("answered %1 rows where none may be seen").arg(rows);
         break;
     case Expect::OwnCompanyRows:
         if (rows > 0 && std::none_of(packet.fields.cbegin(), packet.fields.cend(), isCompanyField))
@@ -157,34 +155,34 @@ QString kindName(UpdateKind kind) {
 
 QString misbehaviour(AppServer& server, const HostileCall& call, Expect expect,
                      const Confinement& confinement) {
-    return std::visit(
-        Overloaded{
-            [&](const ProviderRead& read) { return judgeRead(server, read, expect, confinement); },
-            [&](const StatementRun& run) {
-                return judgeStatement(server, run, expect, confinement);
-            },
-            [&](const DeltaApply& apply) {
-                return judgeApply(server, apply, expect, confinement);
-            }},
-        call);
+    return std::visit(Overloaded{[&](const ProviderRead& read) {
+                                     return judgeRead(server, read, expect, confinement);
+                                 },
+                                 [&](const StatementRun& run) {
+                                     return judgeStatement(server, run, expect, confinement);
+                                 },
+                                 [&](const DeltaApply& apply) {
+                                     return judgeApply(server, apply, expect, confinement);
+                                 }},
+                      call);
 }
 
 QString describe(const HostileCall& call) {
     return std::visit(
-        Overloaded{[](const ProviderRead& read) {
-                       return QStringLiteral("GetRecords %1 «%2»")
-                           .arg(read.provider, read.commandText);
-                   },
-                   [](const StatementRun& run) {
-                       return QStringLiteral("EjecutarSQL «%1»").arg(run.statement);
-                   },
-                   [](const DeltaApply& apply) {
-                       QStringList kinds;
-                       for (const DeltaRow& row : apply.delta.rows)
-                           kinds.append(kindName(row.kind));
-                       return QStringLiteral("ApplyUpdates %1 «%2» (%3)")
-                           .arg(apply.provider, apply.commandText, kinds.join(u','));
-                   }},
+        Overloaded{
+            [](const ProviderRead& read) {
+                return QStringLiteral("GetRecords %1 «%2»").arg(read.provider, read.commandText);
+            },
+            [](const StatementRun& run) {
+                return QStringLiteral("EjecutarSQL «%1»").arg(run.statement);
+            },
+            [](const DeltaApply& apply) {
+                QStringList kinds;
+                for (const DeltaRow& row : apply.delta.rows)
+                    kinds.append(kindName(row.kind));
+                return QStringLiteral("ApplyUpdates %1 «%2» (%3)")
+                    .arg(apply.provider, apply.commandText, kinds.join(u','));
+            }},
         call);
 }
 

@@ -19,7 +19,7 @@ const QString copySchema = QStringLiteral("cnm_pristine");
     throw EDatabaseError(text.isEmpty() ? error.text() : text);
 }
 
-QVariant exec(QSqlDatabase& db, const QString& sql) {
+QVariant exec(QSqlDatabase db, const QString& sql) {
     QSqlQuery query(db);
     if (!query.exec(sql))
         raise(query.lastError());
@@ -27,7 +27,7 @@ QVariant exec(QSqlDatabase& db, const QString& sql) {
 }
 
 // One text of every row, in an order of the engine's, built by the engine itself.
-QString rowsText(QSqlDatabase& db, server::Engine engine, const QString& table) {
+QString rowsText(QSqlDatabase db, server::Engine engine, const QString& table) {
     if (engine == server::Engine::PostgreSQL)
         return exec(db, QStringLiteral("SELECT count(*) || ':' || coalesce(string_agg(t::text, "
                                        "chr(30) ORDER BY t::text), '') FROM %1 t")
@@ -45,22 +45,30 @@ QString rowsText(QSqlDatabase& db, server::Engine engine, const QString& table) 
         .toString();
 }
 
+bool answers(QSqlDatabase db) {
+    QSqlQuery query(db);
+    return db.isOpen() && query.exec(QStringLiteral("SELECT 1"));
+}
+
 } // namespace
 
-OwnerDatabase::OwnerDatabase(server::DatabaseUrl url) : url_(std::move(url)) {}
-
-template <typename Work> auto OwnerDatabase::connected(Work&& work) const {
+OwnerDatabase::OwnerDatabase(server::DatabaseUrl url) : url_(std::move(url)) {
     static std::atomic<int> connections = 0;
-    // Declared first, so that it runs once the connection below is gone.
-    struct Removal {
-        QString name;
-        ~Removal() { QSqlDatabase::removeDatabase(name); }
-    } removal{QStringLiteral("owner-%1").arg(++connections)};
+    name_ = QStringLiteral("owner-%1").arg(++connections);
+    open();
+}
 
+OwnerDatabase::~OwnerDatabase() {
+    QSqlDatabase::database(name_, false).close();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+void OwnerDatabase::open() {
     const bool sqlite = url_.engine == server::Engine::SQLite;
-    QSqlDatabase db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE")
-                                                       : QStringLiteral("QPSQL"),
-                                                removal.name);
+    if (QSqlDatabase::contains(name_))
+        QSqlDatabase::removeDatabase(name_);
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name_);
     if (sqlite) {
         db.setDatabaseName(url_.sqliteFile);
         // The server may hold the write lock for a moment.
@@ -74,43 +82,58 @@ template <typename Work> auto OwnerDatabase::connected(Work&& work) const {
     }
     if (!db.open())
         raise(db.lastError());
-    return work(db);
+    if (sqlite)
+        exec(db, QStringLiteral("ATTACH DATABASE '%1' AS %2")
+                     .arg(url_.sqliteFile + QStringLiteral(".pristine"), copySchema));
 }
 
-template <typename Work> auto OwnerDatabase::withCopy(Work&& work) const {
-    return connected([&](QSqlDatabase& db) {
-        if (url_.engine == server::Engine::SQLite)
-            exec(db, QStringLiteral("ATTACH DATABASE '%1' AS %2")
-                         .arg(url_.sqliteFile + QStringLiteral(".pristine"), copySchema));
-        return work(db);
-    });
+template <typename Work> auto OwnerDatabase::connected(Work&& work) {
+    try {
+        return work(QSqlDatabase::database(name_, false));
+    } catch (const EDatabaseError&) {
+        if (answers(QSqlDatabase::database(name_, false)))
+            throw; // the statement failed, not the connection
+    }
+    open();
+    return work(QSqlDatabase::database(name_, false));
 }
 
-QVariant OwnerDatabase::run(const QString& sql) const {
-    return connected([&](QSqlDatabase& db) { return exec(db, sql); });
+QVariant OwnerDatabase::run(const QString& sql) {
+    return connected([&](QSqlDatabase db) { return exec(db, sql); });
 }
 
-QList<QByteArray> OwnerDatabase::fingerprints(const QStringList& tables) const {
-    return connected([&](QSqlDatabase& db) {
+QList<QByteArray> OwnerDatabase::fingerprints(const QStringList& tables) {
+    return connected([&](QSqlDatabase db) {
+        if (url_.engine == server::Engine::SQLite) {
+            const qint64 version = exec(db, QStringLiteral("PRAGMA data_version")).toLongLong();
+            if (version == dataVersion_ && tables == digestedTables_)
+                return digests_;
+            dataVersion_ = version;
+        }
         QList<QByteArray> digests;
         for (const QString& table : tables)
             digests.append(QCryptographicHash::hash(rowsText(db, url_.engine, table).toUtf8(),
                                                     QCryptographicHash::Sha256));
+        digestedTables_ = tables;
+        digests_ = digests;
         return digests;
     });
 }
 
-void OwnerDatabase::keepCopy(const QStringList& tables) const {
-    withCopy([&](QSqlDatabase& db) {
+void OwnerDatabase::keepCopy(const QStringList& tables) {
+    connected([&](QSqlDatabase db) {
         if (url_.engine == server::Engine::PostgreSQL)
-            exec(db, QStringLiteral("CREATE SCHEMA ") + copySchema);
-        for (const QString& table : tables)
-            exec(db, QStringLiteral("CREATE TABLE %1.%2 AS SELECT * FROM %2").arg(copySchema, table));
+            exec(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + copySchema);
+        for (const QString& table : tables) {
+            exec(db, QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(copySchema, table));
+            exec(db,
+                 QStringLiteral("CREATE TABLE %1.%2 AS SELECT * FROM %2").arg(copySchema, table));
+        }
     });
 }
 
-void OwnerDatabase::restoreCopy(const QStringList& tables) const {
-    withCopy([&](QSqlDatabase& db) {
+void OwnerDatabase::restoreCopy(const QStringList& tables) {
+    connected([&](QSqlDatabase db) {
         if (!db.transaction())
             raise(db.lastError());
         try {
@@ -125,6 +148,8 @@ void OwnerDatabase::restoreCopy(const QStringList& tables) const {
         }
         if (!db.commit())
             raise(db.lastError());
+        // This connection's own commits leave the data version as it was.
+        dataVersion_ = -1;
     });
 }
 

@@ -83,17 +83,17 @@ int secondsToWait(const LoginOutcome& outcome) {
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-// A short longest back-off, so that a test sees it pass.
+// A short longest back-off, so that a test sees it pass, and room for every login at once.
 class LoginThrottleServerTest : public DemoServerTest {
 protected:
     QStringList serverArguments() const override {
         return {QStringLiteral("--login-backoff"), QStringLiteral("4"), QStringLiteral("--workers"),
-                QStringLiteral("16")};
+                QString::number(attempts)};
     }
+    static constexpr int attempts = 48;
 };
 
 TEST_P(LoginThrottleServerTest, ManyWrongLoginsAtOnceAllEndAndTheServerStillLogsIn) {
-    constexpr int attempts = 48;
     std::atomic<int> answered = 0;
     runTogether(attempts, [&](int i) {
         RawClient client(plainChannel(server.port()));

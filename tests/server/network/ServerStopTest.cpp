@@ -28,8 +28,9 @@ protected:
 };
 
 TEST_P(EndlessReadStopTest, SigtermInterruptsTheReadsAndExitsCleanly) {
+    // Thousands of rows to the fourth power: no engine gets through them.
     const QString endless = QStringLiteral(
-        "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM r) SELECT COUNT(*) FROM r");
+        "SELECT COUNT(*) FROM NM_RUVEL A, NM_RUVEL B, NM_RUVEL C, NM_RUVEL D");
     std::atomic<int> ended = 0;
     std::vector<std::thread> readers;
     for (int i = 0; i < workers; ++i) {
@@ -57,22 +58,30 @@ TEST_P(EndlessReadStopTest, SigtermInterruptsTheReadsAndExitsCleanly) {
 
 CNM_FOR_BOTH_ENGINES(EndlessReadStopTest);
 
-using RepeatedStopTest = DemoServerTest;
+// Every worker has its database connections when the stop comes.
+class RepeatedStopTest : public DemoServerTest {
+protected:
+    QStringList serverArguments() const override {
+        return {QStringLiteral("--workers"), QString::number(workers)};
+    }
+    static constexpr int workers = 8;
+};
 
 TEST_P(RepeatedStopTest, StopsAfterBusyTrafficNeverCrash) {
     for (int round = 0; round < 8; ++round) {
         if (round > 0) {
-            ASSERT_TRUE(server.listen(database.urlText(), files())) << server.log().toStdString();
+            ASSERT_TRUE(server.listen(database.urlText(), files(), serverArguments()))
+                << server.log().toStdString();
         }
         std::atomic<bool> stopped = false;
         std::atomic<int> reads = 0;
         std::vector<std::thread> clients;
-        for (int i = 0; i < 16; ++i) {
+        for (int i = 0; i < workers + 4; ++i) {
             clients.emplace_back([&] {
                 try {
                     auto session = loggedInSession(server.port());
                     while (!stopped) {
-                        session->GetRecords(ruvelProvider, {}, {}, 20);
+                        session->GetRecords(ruvelProvider, {}, {}, 1);
                         ++reads;
                     }
                 } catch (const Exception&) {
@@ -80,7 +89,7 @@ TEST_P(RepeatedStopTest, StopsAfterBusyTrafficNeverCrash) {
             });
         }
         const QDeadlineTimer busy(20000);
-        while (reads < 100 && !busy.hasExpired())
+        while (reads < 3 * workers && !busy.hasExpired())
             QThread::msleep(5);
         EXPECT_EQ(server.terminate(), 0) << "round " << round << "\n"
                                          << server.log().right(4000).toStdString();

@@ -65,6 +65,9 @@ const std::string goodRequest =
     envelope("<GetEspecificactionByLenguage xmlns=\"urn:cnmruvel:zwsbrelt\"><LangId>2</LangId>"
              "<ProgramId>ZNmRuvel</ProgramId></GetEspecificactionByLenguage>");
 
+// How a body goes on the wire: as is with its length, in chunks, or compressed.
+enum class Sending { Whole, Chunked, Deflated };
+
 struct BadRequest {
     const char* what;
     const char* method;
@@ -72,7 +75,34 @@ struct BadRequest {
     std::string soapAction;
     std::string body;
     int status;
+    Sending sending = Sending::Whole;
 };
+
+httplib::Result post(httplib::Client& http, const BadRequest& request, httplib::Headers headers) {
+    const char* type = "text/xml; charset=utf-8";
+    switch (request.sending) {
+    case Sending::Whole:
+        break;
+    case Sending::Chunked:
+        return http.Post(
+            request.path, headers,
+            [&request](size_t offset, httplib::DataSink& sink) {
+                const size_t piece = std::min<size_t>(64 * 1024, request.body.size() - offset);
+                sink.write(request.body.data() + offset, piece);
+                if (offset + piece == request.body.size())
+                    sink.done();
+                return true;
+            },
+            type);
+    case Sending::Deflated: {
+        headers.emplace("Content-Encoding", "deflate");
+        // qCompress puts the length in front of the zlib stream.
+        const QByteArray deflated = qCompress(QByteArray::fromStdString(request.body)).mid(4);
+        return http.Post(request.path, headers, deflated.toStdString(), type);
+    }
+    }
+    return http.Post(request.path, headers, request.body, type);
+}
 
 TEST_P(TranslationServiceTest, ABadRequestGetsAFaultAndTheServiceGoesOn) {
     const std::string especificacionAction =
@@ -93,6 +123,12 @@ TEST_P(TranslationServiceTest, ABadRequestGetsAFaultAndTheServiceGoesOn) {
         {"GET", "GET", "/ZWsBrelt", "", "", 405},
         {"another path", "POST", "/otro", "", goodRequest, 404},
         {"body above the limit", "POST", "/ZWsBrelt", "", std::string((1 << 20) + 1, 'x'), 413},
+        {"chunked body at the limit", "POST", "/ZWsBrelt", "", std::string(1 << 20, 'x'), 500,
+         Sending::Chunked},
+        {"chunked body above the limit", "POST", "/ZWsBrelt", "",
+         std::string((1 << 20) + 1, 'x'), 413, Sending::Chunked},
+        {"body above the limit once unpacked", "POST", "/ZWsBrelt", "",
+         std::string(8 << 20, 'x'), 413, Sending::Deflated},
     };
     httplib::Client http("127.0.0.1", service.port());
     for (const BadRequest& bad : requests) {
@@ -100,9 +136,7 @@ TEST_P(TranslationServiceTest, ABadRequestGetsAFaultAndTheServiceGoesOn) {
         if (!bad.soapAction.empty())
             headers.emplace("SOAPAction", '"' + bad.soapAction + '"');
         const httplib::Result result =
-            std::string(bad.method) == "GET"
-                ? http.Get(bad.path, headers)
-                : http.Post(bad.path, headers, bad.body, "text/xml; charset=utf-8");
+            std::string(bad.method) == "GET" ? http.Get(bad.path, headers) : post(http, bad, headers);
         ASSERT_TRUE(result) << bad.what << ": " << httplib::to_string(result.error());
         EXPECT_EQ(result->status, bad.status) << bad.what;
         EXPECT_THROW(soap::readSoapBody(QByteArray::fromStdString(result->body)), soap::SoapFault)
