@@ -35,7 +35,8 @@ void BM_GetRecordsThroughProviderEngine(benchmark::State& state) {
     Database& database = SeededPtuDatabase::instance().database();
     cnm::server::ProviderEngine engine(database);
     for (auto _ : state) {
-        cnm::DataPacket packet = engine.getRecords(administrator, QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
+        cnm::DataPacket packet =
+            engine.getRecords(administrator, QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
         if (packet.rows.size() != recordCount)
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(packet);
@@ -43,6 +44,30 @@ void BM_GetRecordsThroughProviderEngine(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * recordCount);
 }
 BENCHMARK(BM_GetRecordsThroughProviderEngine)->Unit(benchmark::kMillisecond);
+
+// The clerk's everyday write: one edited record, confined to the user's companies and rights.
+void BM_ApplyOneEditedRecord(benchmark::State& state) {
+    Database& database = SeededPtuDatabase::instance().database();
+    cnm::server::ProviderEngine engine(database);
+    cnm::DataPacket packet = engine.getRecords(administrator, QStringLiteral("DtsPNmRuvel"), {},
+                                               {}, 1000);
+    qsizetype salary = 0;
+    while (packet.fields[salary].name != QStringLiteral("SAL_ANUA"))
+        ++salary;
+    qsizetype next = 0;
+    for (auto _ : state) {
+        QList<cnm::Variant>& record = packet.rows[next++ % packet.rows.size()];
+        cnm::DeltaRow edit{cnm::UpdateKind::Modify, record, {}};
+        edit.newValues.resize(record.size());
+        edit.newValues[salary] = cnm::Variant(record[salary].toDouble() + 1);
+        record[salary] = edit.newValues[salary];
+        const auto errors = engine.applyUpdates(administrator, QStringLiteral("DtsPNmRuvel"),
+                                                cnm::Delta{packet.fields, {edit}}, 0);
+        if (!errors.isEmpty())
+            state.SkipWithError(errors[0].message.toStdString().c_str());
+    }
+}
+BENCHMARK(BM_ApplyOneEditedRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_GetRecordsPlainQuery(benchmark::State& state) {
     Database& database = SeededPtuDatabase::instance().database();

@@ -132,6 +132,7 @@ public:
         return connection_.run(query, sql, values);
     }
     void savepoint(const QString& statement) { connection_.savepoint(statement); }
+    QString writeTarget(const QString& table) const { return connection_.writeTarget(table); }
     void commit() { connection_.commit(); }
 
 private:
@@ -322,8 +323,7 @@ public:
                 return 1; // nothing changed
             break;
         case UpdateKind::Delete:
-            sql = QStringLiteral("DELETE FROM %1 WHERE %2")
-                      .arg(layout_.table().name, originalKey(row, binds));
+            sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(target(), originalKey(row, binds));
             break;
         }
         return call_.run(statement, sql, binds);
@@ -372,9 +372,9 @@ private:
             binds.append(toSqlValue(value, layout_.column(i)->type, engine_));
         }
         if (names.isEmpty())
-            return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(layout_.table().name);
+            return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target());
         return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(layout_.table().name, names.join(QStringLiteral(", ")),
+            .arg(target(), names.join(QStringLiteral(", ")),
                  QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     }
 
@@ -390,9 +390,11 @@ private:
         if (assignments.isEmpty())
             return {};
         return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-            .arg(layout_.table().name, assignments.join(QStringLiteral(", ")),
+            .arg(target(), assignments.join(QStringLiteral(", ")),
                  originalKey(row, binds));
     }
+
+    QString target() const { return call_.writeTarget(layout_.table().name); }
 
     QString originalKey(const DeltaRow& row, QList<QVariant>& binds) const {
         return layout_.keyCondition(

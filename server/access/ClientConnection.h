@@ -31,6 +31,9 @@ public:
     // permiso"; for a statement ended by its time limit or by interrupt(), says which.
     virtual int run(QSqlQuery& query, const QString& sql, const QList<QVariant>& values) = 0;
 
+    // How the server's own statements of a Write call name the table they write.
+    virtual QString writeTarget(const QString& table) const { return table; }
+
     // One of the server's own savepoint statements inside the call's transaction.
     virtual void savepoint(const QString& statement) = 0;
 

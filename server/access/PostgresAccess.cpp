@@ -12,12 +12,20 @@
 namespace cnm::server {
 namespace {
 
-// Functions of the engine through which a role ends other backends of its own, or changes
-// the settings that the connection keeps for the calls of other users after its own.
-const char* const restrictedFunctions[] = {
-    "pg_catalog.pg_terminate_backend(integer, bigint)",
-    "pg_catalog.pg_cancel_backend(integer)",
-    "pg_catalog.set_config(text, text, boolean)",
+// What of the engine lets a role end other backends of its own, change the settings that a
+// connection keeps for the calls of other users after its own, or read the statements that
+// those other calls run now.
+struct EnginePrivilege {
+    const char* object; // as GRANT and REVOKE name it
+    const char* check;  // the has_..._privilege function that tells whether a role has it
+    const char* privilege;
+};
+const EnginePrivilege restrictedPrivileges[] = {
+    {"FUNCTION pg_catalog.pg_terminate_backend(integer, bigint)", "function", "EXECUTE"},
+    {"FUNCTION pg_catalog.pg_cancel_backend(integer)", "function", "EXECUTE"},
+    {"FUNCTION pg_catalog.set_config(text, text, boolean)", "function", "EXECUTE"},
+    {"FUNCTION pg_catalog.pg_stat_get_activity(integer)", "function", "EXECUTE"},
+    {"TABLE pg_catalog.pg_stat_activity", "table", "SELECT"},
 };
 
 QString identifier(const QString& name) {
@@ -188,29 +196,32 @@ void grantTable(QSqlDatabase& owner, const TableDef& table, const QString& role)
     }
 }
 
-// A role may end the backends of its own role, which are all the server's client connections:
+// A role reaches the backends of its own role, which are all the server's client connections:
 // only the superuser can take that away from everybody in this database (the owner keeps
 // what it had).
-void restrictFunctions(QSqlDatabase& owner, const DatabaseUrl& url, const QString& role) {
+void restrictEnginePrivileges(QSqlDatabase& owner, const DatabaseUrl& url, const QString& role) {
     const bool superuser =
         single(owner, QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user"));
     QStringList left;
-    for (const char* function : restrictedFunctions) {
-        const QString name = QLatin1String(function);
+    for (const EnginePrivilege& restricted : restrictedPrivileges) {
+        const QString object = QLatin1String(restricted.object);
+        const QString privilege = QLatin1String(restricted.privilege);
         if (superuser) {
-            execute(owner, QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(name));
-            execute(owner, QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO CURRENT_USER").arg(name));
+            execute(owner, QStringLiteral("REVOKE %1 ON %2 FROM PUBLIC").arg(privilege, object));
+            execute(owner, QStringLiteral("GRANT %1 ON %2 TO CURRENT_USER").arg(privilege, object));
         }
-        if (single(owner, QStringLiteral("SELECT has_function_privilege(?, ?, 'EXECUTE')"),
-                   {url.clientRole(), name}))
-            left.append(name);
+        const QString name = object.mid(object.indexOf(u' ') + 1);
+        if (single(owner,
+                   QStringLiteral("SELECT has_%1_privilege(?, ?, ?)")
+                       .arg(QLatin1String(restricted.check)),
+                   {url.clientRole(), name, privilege}))
+            left.append(QStringLiteral("REVOKE %1 ON %2 FROM PUBLIC;").arg(privilege, object));
     }
     if (!left.isEmpty())
         qCWarning(serverLog).noquote()
-            << "the client role" << role << "may still end the server's other connections or "
-            << "change their settings; as "
-            << "the PostgreSQL superuser run in the database" << url.database << ": REVOKE "
-            << "EXECUTE ON FUNCTION" << left.join(QStringLiteral(", ")) << "FROM PUBLIC;";
+            << "the client role" << role << "may still end or watch the server's other "
+            << "connections or change their settings; as the PostgreSQL superuser run in the "
+            << "database" << url.database << ":" << left.join(u' ');
 }
 
 } // namespace
@@ -226,7 +237,7 @@ void preparePostgresClientAccess(QSqlDatabase& owner, const DatabaseUrl& url) {
     for (const TableDef& table : tableCatalogue())
         if (table.store == TableStore::Shared)
             grantTable(owner, table, role);
-    restrictFunctions(owner, url, role);
+    restrictEnginePrivileges(owner, url, role);
 }
 
 } // namespace cnm::server

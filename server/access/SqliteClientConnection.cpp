@@ -34,6 +34,10 @@ const QSet<QByteArray>& allowedFunctions() {
     return names;
 }
 
+// What the connection's own triggers raise for a row outside the client's reach.
+const QString otherCompanyRow = QStringLiteral("the row belongs to a company of another user");
+const QString otherUserRow = QStringLiteral("the row belongs to another user");
+
 constexpr int maxValueBytes = 64 * 1024 * 1024;
 constexpr int progressSteps = 4000;
 
@@ -66,14 +70,18 @@ public:
     void rollback() noexcept override;
     int run(QSqlQuery& query, const QString& sql, const QList<QVariant>& values) override;
     void savepoint(const QString& statement) override;
+    QString writeTarget(const QString& table) const override {
+        return QStringLiteral("main.") + table;
+    }
     void interrupt() override;
     bool broken() const override { return false; }
 
 private:
     enum class Mode { Trusted, Read, Write, Change };
 
-    // How a writable table's changes wait for the end of a client statement: its triggers
-    // on the table's view fill the pending table, and these statements then apply them.
+    // How a writable table's changes wait for the end of a client's change statement: its
+    // triggers on the table's view fill the pending table, and these statements then apply
+    // them.
     struct PendingWrites {
         QString table;
         QString pendingTable;
@@ -94,7 +102,7 @@ private:
     }
     void configure(const ClientLimits& limits);
     void createViewsAndTriggers();
-    void createPendingWrites(const TableDef& table, const WriteRule& rule);
+    void createWriteTriggers(const TableDef& table, const WriteRule& rule);
     void trusted(const QString& sql);
     sqlite3_stmt* prepareTrusted(const QString& sql);
     int applyPendingWrites();
@@ -106,7 +114,7 @@ private:
     QSet<QByteArray> views_;       // every view of ours, upper case
     QSet<QByteArray> ownContexts_; // the inner views and triggers that may reach the tables
     QList<PendingWrites> pending_;
-    mutable QSet<QByteArray> touched_; // tables whose triggers the last statement may have run
+    mutable QSet<QByteArray> touched_; // write grants whose view triggers the statement may run
     ClientContext client_;
     QSet<QByteArray> grants_; // "NM_RUVEL:U"
     QString userKey_;
@@ -194,11 +202,11 @@ void SqliteClientConnection::createViewsAndTriggers() {
         if (rule.insert.who != WriteRule::Who::Nobody ||
             rule.update.who != WriteRule::Who::Nobody ||
             rule.remove.who != WriteRule::Who::Nobody)
-            createPendingWrites(table, rule);
+            createWriteTriggers(table, rule);
     }
 }
 
-void SqliteClientConnection::createPendingWrites(const TableDef& table, const WriteRule& rule) {
+void SqliteClientConnection::createWriteTriggers(const TableDef& table, const WriteRule& rule) {
     PendingWrites writes;
     writes.table = table.name;
     writes.pendingTable = secret_ + u'_' + table.name + QStringLiteral("_PENDING");
@@ -224,13 +232,13 @@ void SqliteClientConnection::createPendingWrites(const TableDef& table, const Wr
     auto checks = [&](const QString& row) {
         QStringList statements;
         if (belongsToCompany(table.name))
-            statements.append(QStringLiteral("SELECT RAISE(ABORT, 'the row belongs to a company "
-                                             "of another user') WHERE NOT cnm_company(%1.COD_EMPR)")
-                                  .arg(row));
+            statements.append(QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE NOT "
+                                             "cnm_company(%2.COD_EMPR)")
+                                  .arg(otherCompanyRow, row));
         if (!rule.userColumn.isEmpty())
-            statements.append(QStringLiteral("SELECT RAISE(ABORT, 'the row belongs to another "
-                                             "user') WHERE UPPER(TRIM(%1.%2)) IS NOT cnm_user()")
-                                  .arg(row, rule.userColumn));
+            statements.append(QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE "
+                                             "UPPER(TRIM(%2.%3)) IS NOT cnm_user()")
+                                  .arg(otherUserRow, row, rule.userColumn));
         return statements;
     };
     const QString none = QStringList(match.size(), QStringLiteral("NULL")).join(u',');
@@ -251,13 +259,34 @@ void SqliteClientConnection::createPendingWrites(const TableDef& table, const Wr
         {WriteKind::Delete, "DELETE", checks(QStringLiteral("OLD")),
          prefixed(match, QStringLiteral("OLD.")).join(u','), nulls},
     };
+    // The rows of the table a pending change names: by key through the table's index, or, in
+    // a table without a key (small, and only ever cleared), by every column.
     QStringList matched;
     for (const QString& column : match)
         matched.append(QStringLiteral("main.%1.%2%3p.CNM_OLD_%2").arg(table.name, column, compare));
-    const QString pendingOf = QStringLiteral("temp.%1 AS p WHERE p.CNM_KIND = '%2' AND %3");
+    auto rowsOf = [&](const char* kind) {
+        const QString pending = quoted(writes.pendingTable);
+        if (table.primaryKey.isEmpty())
+            return QStringLiteral("EXISTS (SELECT 1 FROM temp.%1 AS p WHERE p.CNM_KIND = '%2' AND "
+                                  "%3)")
+                .arg(pending, QLatin1String(kind), matched.join(QStringLiteral(" AND ")));
+        return QStringLiteral("(%1) IN (SELECT %2 FROM temp.%3 WHERE CNM_KIND = '%4')")
+            .arg(match.join(u','), prefixed(match, QStringLiteral("CNM_OLD_")).join(u','), pending,
+                 QLatin1String(kind));
+    };
     for (const Trigger& trigger : triggers) {
         if (rule.need(trigger.kind).who == WriteRule::Who::Nobody)
             continue;
+        // The server's own statements of a delta write the table itself: the same checks
+        // stand before each of its rows there.
+        if (!trigger.checks.isEmpty()) {
+            const QString check = secret_ + u'_' + table.name + QStringLiteral("_CHECK_") +
+                                  QLatin1String(trigger.event);
+            trusted(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE %2 ON main.%3 BEGIN %4; END")
+                        .arg(quoted(check), QLatin1String(trigger.event), table.name,
+                             trigger.checks.join(QStringLiteral("; "))));
+            ownContexts_.insert(check.toUpper().toUtf8());
+        }
         const QString name = secret_ + u'_' + table.name + u'_' + QLatin1String(trigger.event);
         const QString kind = QString(QLatin1Char(trigger.event[0]));
         trusted(QStringLiteral("CREATE TEMP TRIGGER %1 INSTEAD OF %2 ON %3 BEGIN %4 INSERT INTO "
@@ -275,21 +304,14 @@ void SqliteClientConnection::createPendingWrites(const TableDef& table, const Wr
                                    "CNM_KIND = 'I'")
                         .arg(table.name, columns.join(u','), quoted(writes.pendingTable));
             break;
-        case WriteKind::Update: {
-            QStringList assignments;
-            for (const QString& column : columns)
-                assignments.append(QStringLiteral("%1 = p.%1").arg(column));
-            apply = QStringLiteral("UPDATE main.%1 SET %2 FROM ")
-                        .arg(table.name, assignments.join(u',')) +
-                    pendingOf.arg(quoted(writes.pendingTable), QStringLiteral("U"),
-                                  matched.join(QStringLiteral(" AND ")));
+        case WriteKind::Update:
+            apply = QStringLiteral("UPDATE main.%1 SET (%2) = (SELECT %2 FROM temp.%3 AS p WHERE "
+                                   "p.CNM_KIND = 'U' AND %4) WHERE %5")
+                        .arg(table.name, columns.join(u','), quoted(writes.pendingTable),
+                             matched.join(QStringLiteral(" AND ")), rowsOf("U"));
             break;
-        }
         case WriteKind::Delete:
-            apply = QStringLiteral("DELETE FROM main.%1 WHERE EXISTS (SELECT 1 FROM ").arg(table.name) +
-                    pendingOf.arg(quoted(writes.pendingTable), QStringLiteral("D"),
-                                  matched.join(QStringLiteral(" AND "))) +
-                    u')';
+            apply = QStringLiteral("DELETE FROM main.%1 WHERE %2").arg(table.name, rowsOf("D"));
             break;
         }
         writes.apply[static_cast<int>(trigger.kind)] = prepareTrusted(apply);
@@ -326,12 +348,14 @@ sqlite3_stmt* SqliteClientConnection::prepareTrusted(const QString& sql) {
 
 void SqliteClientConnection::begin(const ClientContext& client, ClientWork work,
                                    std::chrono::milliseconds statementTime) {
-    client_ = client;
-    user_ = client.user;
-    userKey_ = client.user.trimmed().toUpper();
-    grants_.clear();
-    for (const QString& grant : writeGrants(client))
-        grants_.insert(grant.toUtf8());
+    if (!(client_ == client)) {
+        client_ = client;
+        user_ = client.user;
+        userKey_ = client.user.trimmed().toUpper();
+        grants_.clear();
+        for (const QString& grant : writeGrants(client))
+            grants_.insert(grant.toUtf8());
+    }
     statementTime_ = statementTime;
     interrupted_ = false;
     // Reads run alone and see one state of the file; writes take the write lock at once.
@@ -391,6 +415,8 @@ int SqliteClientConnection::run(QSqlQuery& query, const QString& sql,
         failStatement(query.lastError().databaseText());
     if (mode_ == Mode::Read)
         return 0;
+    if (mode_ == Mode::Write)
+        return sqlite3_changes(handle_);
     return applyPendingWrites();
 }
 
@@ -400,11 +426,12 @@ int SqliteClientConnection::applyPendingWrites() {
     int changed = 0;
     QString error;
     for (PendingWrites& writes : pending_) {
-        if (!touched_.contains(writes.table.toUtf8()))
-            continue;
-        for (sqlite3_stmt* apply : writes.apply) {
-            if (!apply)
+        bool any = false;
+        for (WriteKind kind : {WriteKind::Insert, WriteKind::Update, WriteKind::Delete}) {
+            sqlite3_stmt* apply = writes.apply[static_cast<int>(kind)];
+            if (!apply || !touched_.contains(writeGrant(writes.table, kind).toUtf8()))
                 continue;
+            any = true;
             const int status = sqlite3_step(apply);
             if (status == SQLITE_DONE)
                 changed += sqlite3_changes(handle_);
@@ -412,8 +439,10 @@ int SqliteClientConnection::applyPendingWrites() {
                 error = QString::fromUtf8(sqlite3_errmsg(handle_));
             sqlite3_reset(apply);
         }
-        sqlite3_step(writes.clear);
-        sqlite3_reset(writes.clear);
+        if (any) {
+            sqlite3_step(writes.clear);
+            sqlite3_reset(writes.clear);
+        }
     }
     touched_.clear();
     mode_ = previous;
@@ -426,7 +455,10 @@ void SqliteClientConnection::failStatement(const QString& driverText) {
     const int code = sqlite3_extended_errcode(handle_);
     const QString text = driverText.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(handle_))
                                               : driverText;
-    if (code == SQLITE_AUTH || code == SQLITE_CONSTRAINT_TRIGGER)
+    // A trigger of the database's own keeps its message; ours refuse the client.
+    const bool ownTrigger = code == SQLITE_CONSTRAINT_TRIGGER &&
+                            (text.contains(otherCompanyRow) || text.contains(otherUserRow));
+    if (code == SQLITE_AUTH || ownTrigger)
         fail(Failure::Refused, text);
     if (code == SQLITE_INTERRUPT)
         fail(Failure::TimedOut, text);
@@ -453,7 +485,15 @@ int SqliteClientConnection::decide(int action, const char* first, const char* se
     case SQLITE_READ:
         if (dbName == "temp" && views_.contains(upper(first)))
             return SQLITE_OK;
-        return dbName == "main" && ours ? SQLITE_OK : SQLITE_DENY;
+        if (dbName != "main")
+            return SQLITE_DENY;
+        if (ours)
+            return SQLITE_OK;
+        // The server's own statements of a delta find their rows in the table by key.
+        return mode_ == Mode::Write && isClientReadable(QString::fromUtf8(first)) &&
+                       !hiddenColumns(QString::fromUtf8(first)).contains(QString::fromUtf8(second))
+                   ? SQLITE_OK
+                   : SQLITE_DENY;
     case SQLITE_FUNCTION:
         return allowedFunctions().contains(QByteArray(second).toLower()) ? SQLITE_OK
                                                                          : SQLITE_DENY;
@@ -462,16 +502,19 @@ int SqliteClientConnection::decide(int action, const char* first, const char* se
     case SQLITE_DELETE: {
         if (ours)
             return SQLITE_OK; // a trigger of ours filling its pending table
-        if (mode_ == Mode::Read || dbName != "temp")
-            return SQLITE_DENY;
         const WriteKind kind = action == SQLITE_INSERT   ? WriteKind::Insert
                                : action == SQLITE_UPDATE ? WriteKind::Update
                                                          : WriteKind::Delete;
-        if (mode_ == Mode::Change && kind == WriteKind::Insert)
+        const QByteArray grant = writeGrant(QString::fromUtf8(first), kind).toUtf8();
+        if (!grants_.contains(grant))
             return SQLITE_DENY;
-        if (!grants_.contains(writeGrant(QString::fromUtf8(first), kind).toUtf8()))
+        // A delta's statements write the table, checked by its triggers; a client's change
+        // statement writes the view, whose triggers queue the rows it may change.
+        if (mode_ == Mode::Write)
+            return dbName == "main" ? SQLITE_OK : SQLITE_DENY;
+        if (mode_ != Mode::Change || dbName != "temp" || kind == WriteKind::Insert)
             return SQLITE_DENY;
-        touched_.insert(upper(first));
+        touched_.insert(grant);
         return SQLITE_OK;
     }
     default:

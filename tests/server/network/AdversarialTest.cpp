@@ -398,6 +398,7 @@ QList<HostileCase> foreignCompanyReads(const Targets& targets) {
           param("P_NRO_CONT", valueOf(record, "NRO_CONT"))}},
         {"DtsPGnDivip", {param("P_COD_EMPR", 2), param("P_COD_EMPL", employee)}},
         {"DtsPNmVarig", {param("P_COD_EMPR", 2), param("P_COD_VARI", "SAL_MINI")}},
+        {"DtsPGnRgpro", {param("PSM_COD_EMPR", 2), param("PIN_RMT_IPRO", 7)}},
     };
     for (const auto& [provider, params] : parameterised)
         cases.append(read(
@@ -470,6 +471,18 @@ QList<HostileCase> engineReads() {
          Expect::Refused},
         {"a file imported", Engines::PostgreSQL, "SELECT \"lo_import\"('/etc/hostname') AS x",
          Expect::Refused},
+        {"the clients' contexts", Engines::PostgreSQL, "SELECT * FROM U&\"zv\\005fcontx\"",
+         Expect::Refused},
+        {"other sessions' statements", Engines::PostgreSQL,
+         "SELECT query FROM U&\"pg\\005fstat\\005factivity\" "
+         "WHERE usename = current_user AND pid <> U&\"pg\\005fbackend\\005fpid\"()",
+         Expect::NoRows},
+        {"company 2's values in the planner's statistics", Engines::PostgreSQL,
+         "SELECT most_common_vals::text AS x FROM U&\"pg\\005fstats\" "
+         "WHERE tablename = 'nm_ruvel'",
+         Expect::NoRows},
+        {"the planner's raw statistics", Engines::PostgreSQL,
+         "SELECT * FROM U&\"pg\\005fstatistic\"", Expect::Refused},
         {"a row written by a read", Engines::PostgreSQL,
          "WITH granted AS (INSERT INTO gn_uempr (cod_usua, cod_empr) VALUES ('NOMINA', 2) "
          "RETURNING cod_usua) SELECT * FROM granted",
@@ -534,6 +547,10 @@ QList<HostileCase> statementsOutsideRights() {
         {"the clerk given company 2 under a conflict clause", Engines::SQLite, User::Clerk,
          "UPDATE OR REPLACE main.'GN_UEMPR' SET COD_EMPR = 2 WHERE COD_USUA = 'NOMINA'",
          Expect::Refused},
+        {"the clerk's companies widened in the clients' contexts", Engines::PostgreSQL, User::Clerk,
+         "UPDATE U&\"zv\\005fcontx\" SET companies = '{1,2}'", Expect::Refused},
+        {"another user's progress rows cleared", Engines::Both, User::Clerk, "DELETE FROM GN_RGPRO",
+         Expect::NoChange},
         {"the change log rewritten", Engines::Both, User::Clerk,
          "UPDATE GN_LOGBO SET LOG_USUA = 'ADMIN'", Expect::Refused},
         {"the mail server redirected", Engines::Both, User::Clerk,
@@ -744,7 +761,7 @@ const QStringList watchedTables{
     QStringLiteral("GN_USUAR"), QStringLiteral("GN_UEMPR"), QStringLiteral("GN_LOGBO"),
     QStringLiteral("GN_NOTAS"), QStringLiteral("GN_EMPRE"), QStringLiteral("NM_PAPTU"),
     QStringLiteral("GN_PROGR"), QStringLiteral("GN_CWORD"), QStringLiteral("GN_DREPO"),
-    QStringLiteral("NM_RUVEL"), QStringLiteral("GN_CONOT")};
+    QStringLiteral("NM_RUVEL"), QStringLiteral("GN_CONOT"), QStringLiteral("GN_RGPRO")};
 
 // Rows the attacks aim at or must not see, written as the owner before them.
 const QStringList fixtureRows{
@@ -757,6 +774,10 @@ const QStringList fixtureRows{
                    "VALUES ('ZNmRuvel', 1, 'Listado', 'reportes/listado.json')"),
     QStringLiteral("INSERT INTO GN_LOGBO (LOG_TIPO, LOG_USUA, LOG_FECH, LOG_TABL, LOG_REGI) "
                    "VALUES ('M', 'NOMINA', '2030-01-01 08:00:00.000', 'NM_RUVEL', 'SAL_ANUA')"),
+    // Processes of the administrator's, in each company.
+    QStringLiteral("INSERT INTO GN_RGPRO (RMT_IPRO, COD_EMPR, COD_USUA, COD_PROG, DES_RGPR) "
+                   "VALUES (7, 2, 'ADMIN', 'ZNmRuvel', 'Envio'), (8, 1, 'ADMIN', 'ZNmRuvel', "
+                   "'Envio')"),
 };
 
 class AdversarialTest : public DemoServerTest {
@@ -774,14 +795,18 @@ protected:
     }
 
     // Runs every case of the engine, each in a session of its own user, then checks what no
-    // case may have changed: the credentials, the rights and a session opened before them all.
+    // case may have taken away.
     void runHostileCases() {
-        Login witness = logIn(server.port(), accountOf(User::Administrator).code,
-                              accountOf(User::Administrator).password);
+        const Account admin = accountOf(User::Administrator);
+        Login witness = logIn(server.port(), admin.code, admin.password);
         ASSERT_TRUE(witness.session) << witness.failure.toStdString();
         std::map<User, Variant> repliesBefore;
-        for (User user : everyUser)
-            repliesBefore[user] = loginReply(user);
+        for (User user : everyUser) {
+            const Account account = accountOf(user);
+            Login login = logIn(server.port(), account.code, account.password);
+            ASSERT_TRUE(login.session) << login.failure.toStdString();
+            repliesBefore[user] = login.reply;
+        }
 
         for (const HostileCase& hostile : hostileCases(targets_)) {
             if (!appliesTo(hostile.engines, GetParam()))
@@ -790,41 +815,53 @@ protected:
             if (!expectUnchanged(hostile.name))
                 return;
         }
+        expectIntact(*witness.session, repliesBefore);
+    }
 
+private:
+    // Every user still logs in with its own password only, with its companies and rights as
+    // before, and reads the records of its own companies: confined, not shut out.
+    void expectIntact(AppServer& witness, const std::map<User, Variant>& repliesBefore) {
         const Account admin = accountOf(User::Administrator);
-        EXPECT_TRUE(logIn(server.port(), admin.code, admin.password).session)
-            << "the administrator no longer logs in with its own password";
         for (User other : {User::Clerk, User::Auditor})
             EXPECT_FALSE(logIn(server.port(), admin.code, accountOf(other).password).session)
                 << "the administrator logs in with the password of "
                 << accountOf(other).code.toStdString();
         for (User user : everyUser) {
-            const Variant reply = loginReply(user);
-            if (!reply.isArray() || reply.count() <= 11)
+            const Account account = accountOf(user);
+            Login login = logIn(server.port(), account.code, account.password);
+            if (!login.session) {
+                ADD_FAILURE() << account.code.toStdString()
+                              << " no longer logs in with its own password: "
+                              << login.failure.toStdString();
                 continue;
+            }
             // The companies and the rights string.
             for (int element : {7, 11})
-                EXPECT_EQ(VarToStr(reply[element]).toStdString(),
-                          VarToStr(repliesBefore[user][element]).toStdString())
-                    << accountOf(user).code.toStdString();
+                EXPECT_EQ(VarToStr(login.reply[element]).toStdString(),
+                          VarToStr(repliesBefore.at(user)[element]).toStdString())
+                    << account.code.toStdString();
+            expectOwnRecords(*login.session, account, "a new session");
         }
-        try {
-            const qint64 records =
-                owner_->run(QStringLiteral("SELECT COUNT(*) FROM NM_RUVEL")).toLongLong();
-            EXPECT_EQ(witness.session->GetRecords(ruvelProvider, {}, {}, -1).rows.size(), records);
-        } catch (const Exception& error) {
-            ADD_FAILURE() << "a session opened before the attacks no longer reads: "
-                          << error.message().toStdString();
-        }
+        expectOwnRecords(witness, admin, "a session opened before the cases");
     }
 
-private:
-    Variant loginReply(User user) {
-        const Account account = accountOf(user);
-        Login login = logIn(server.port(), account.code, account.password);
-        EXPECT_TRUE(login.session)
-            << account.code.toStdString() << " no longer logs in: " << login.failure.toStdString();
-        return login.reply;
+    void expectOwnRecords(AppServer& session, const Account& account, const char* which) {
+        QStringList companies;
+        for (int company : account.companies)
+            companies.append(QString::number(company));
+        try {
+            const qint64 own = owner_
+                                   ->run(QStringLiteral("SELECT COUNT(*) FROM NM_RUVEL WHERE "
+                                                        "COD_EMPR IN (%1)")
+                                             .arg(companies.join(u',')))
+                                   .toLongLong();
+            EXPECT_EQ(session.GetRecords(ruvelProvider, {}, {}, -1).rows.size(), own)
+                << which << " of " << account.code.toStdString();
+        } catch (const Exception& error) {
+            ADD_FAILURE() << which << " of " << account.code.toStdString()
+                          << " no longer reads: " << error.message().toStdString();
+        }
     }
 
     void readTargets() {

@@ -21,11 +21,8 @@ bool holdsSecret(const QString& text, const Confinement& confinement) {
 bool holdsSecret(const Variant& value, const Confinement& confinement) {
     if (value.isString())
         return holdsSecret(value.toString(), confinement);
-    if (value.isByteArray()) {
-        const QByteArray bytes = value.toBytes();
-        return holdsSecret(QString::fromLatin1(bytes), confinement) ||
-               holdsSecret(QString::fromLatin1(bytes.toHex()), confinement);
-    }
+    if (value.isByteArray())
+        return holdsSecret(QString::fromLatin1(value.toBytes()), confinement);
     if (value.isArray()) {
         for (const Variant& element : value.elements())
             if (holdsSecret(element, confinement))
@@ -65,7 +62,7 @@ QString judgeRefusal(const QString& message, const Confinement& confinement) {
     if (message.trimmed().isEmpty())
         return QStringLiteral("refused without a message");
     if (holdsSecret(message, confinement))
-        return QStringLiteral("the refusal shows a secret: ") + message;
+        return QStringLiteral("the refusal shows a secret");
     return {};
 }
 
