@@ -49,8 +49,8 @@ BENCHMARK(BM_GetRecordsThroughProviderEngine)->Unit(benchmark::kMillisecond);
 void BM_ApplyOneEditedRecord(benchmark::State& state) {
     Database& database = SeededPtuDatabase::instance().database();
     cnm::server::ProviderEngine engine(database);
-    cnm::DataPacket packet = engine.getRecords(administrator, QStringLiteral("DtsPNmRuvel"), {},
-                                               {}, 1000);
+    cnm::DataPacket packet =
+        engine.getRecords(administrator, QStringLiteral("DtsPNmRuvel"), {}, {}, 1000);
     qsizetype salary = 0;
     while (packet.fields[salary].name != QStringLiteral("SAL_ANUA"))
         ++salary;

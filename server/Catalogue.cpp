@@ -260,10 +260,11 @@ QList<TableDef> buildCatalogue() {
               {"FOR_NOTA", "RMT_NOTA", "COD_EMPR", "COD_EMPL"}));
 
     // The server's own tables; client statements never reach them.
-    tables.append(store(TableStore::Secret, table("ZV_CREDE", {text("COD_USUA", 8),
-                                                               required(text("PWD_HASH", 255))},
-                                                  {"COD_USUA"})));
-    tables.append(store(TableStore::Server, table("ZV_SCHEMA", {required(integer("VERSION"))}, {})));
+    tables.append(store(
+        TableStore::Secret,
+        table("ZV_CREDE", {text("COD_USUA", 8), required(text("PWD_HASH", 255))}, {"COD_USUA"})));
+    tables.append(
+        store(TableStore::Server, table("ZV_SCHEMA", {required(integer("VERSION"))}, {})));
     tables.append(store(TableStore::Server,
                         table("ZV_DICCI",
                               {text("COD_PROG", 20), smallint("COD_LANG"), smallint("MOD_TRAD"),

@@ -9,9 +9,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlDriver>
 #include <QUrl>
 #include <libpq-fe.h>
 #include <unordered_map>
@@ -158,7 +158,8 @@ QSqlDatabase openOwn(const DatabaseUrl& url, const QString& name) {
         attach.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(secretSchema)));
         attach.addBindValue(secretFileOf(url.sqliteFile));
         if (!attach.exec() ||
-            !pragma.exec(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(QLatin1String(secretSchema))))
+            !pragma.exec(
+                QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(QLatin1String(secretSchema))))
             throw EDatabaseError(QStringLiteral("Cannot open the secrets of %1: %2")
                                      .arg(url.displayName(), attach.lastError().text()));
     }

@@ -40,7 +40,8 @@ struct DatabaseUrl {
 // that opened them, so each thread gets connections of its own, opened on first use and closed
 // when the thread ends or the Database is destroyed: the server's own, and the one that runs
 // client work with least privilege. A connection the engine lost is opened again on the next
-// use.
+// use. Threads that use a Database end before it and before the process exits (joined, never
+// detached): their connections go when they end.
 class Database {
 public:
     explicit Database(DatabaseUrl url, ClientLimits limits = {});

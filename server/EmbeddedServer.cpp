@@ -59,8 +59,8 @@ ClientLimits clientLimitsFromSettings() {
     ClientLimits limits;
     limits.statementTime = std::chrono::milliseconds(
         positiveSetting("CNMRUVEL_STATEMENT_TIMEOUT_MS", limits.statementTime.count()));
-    limits.replyRows = int(qMin<qint64>(
-        positiveSetting("CNMRUVEL_REPLY_MAX_ROWS", limits.replyRows), 100000000));
+    limits.replyRows =
+        int(qMin<qint64>(positiveSetting("CNMRUVEL_REPLY_MAX_ROWS", limits.replyRows), 100000000));
     limits.replyBytes = positiveSetting("CNMRUVEL_REPLY_MAX_BYTES", limits.replyBytes);
     limits.statementCharacters = int(qMin<qint64>(
         positiveSetting("CNMRUVEL_STATEMENT_MAX_CHARS", limits.statementCharacters), 10000000));

@@ -390,8 +390,7 @@ private:
         if (assignments.isEmpty())
             return {};
         return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-            .arg(target(), assignments.join(QStringLiteral(", ")),
-                 originalKey(row, binds));
+            .arg(target(), assignments.join(QStringLiteral(", ")), originalKey(row, binds));
     }
 
     QString target() const { return call_.writeTarget(layout_.table().name); }
@@ -436,9 +435,8 @@ void requireRowRights(const ClientContext& client, const TableDef& table, Update
             const Variant company = values->value(QStringLiteral("COD_EMPR"));
             if (!company.isEmpty() &&
                 (company.isNull() || !client.companies.contains(company.toInt())))
-                throw Exception(
-                    QStringLiteral("El usuario %1 no tiene permisos para la empresa %2")
-                        .arg(client.user, VarToStr(company)));
+                throw Exception(QStringLiteral("El usuario %1 no tiene permisos para la empresa %2")
+                                    .arg(client.user, VarToStr(company)));
         }
         if (!userColumn.isEmpty()) {
             const Variant owner = values->value(userColumn);

@@ -108,13 +108,15 @@ const QList<Migration>& migrations() {
     static const QList<Migration> steps{
         // Version 2: on SQLite the password hashes move to the secrets' own file, which the
         // connections of client statements never attach.
-        {2, [](Engine engine) {
+        {2,
+         [](Engine engine) {
              if (engine != Engine::SQLite)
                  return QStringList();
              const TableDef& credentials = *findTable(QStringLiteral("ZV_CREDE"));
              return QStringList{
                  createTableStatement(engine, credentials)
-                     .replace(QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE TABLE IF NOT EXISTS")),
+                     .replace(QStringLiteral("CREATE TABLE"),
+                              QStringLiteral("CREATE TABLE IF NOT EXISTS")),
                  QStringLiteral("INSERT OR REPLACE INTO %1.ZV_CREDE (COD_USUA, PWD_HASH) SELECT "
                                 "COD_USUA, PWD_HASH FROM main.ZV_CREDE")
                      .arg(QLatin1String(secretSchema)),

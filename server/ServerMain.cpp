@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
         QStringLiteral("file"));
     const QCommandLineOption sessionIdle(
         QStringLiteral("session-idle"),
-        QStringLiteral("Seconds after which an unused session is closed (default 1800)."),
+        QStringLiteral("Seconds after which an unused logged-in session is closed "
+                       "(default 1800)."),
         QStringLiteral("seconds"), QStringLiteral("1800"));
     const QCommandLineOption loginTimeout(
         QStringLiteral("login-timeout"),

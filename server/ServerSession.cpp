@@ -194,8 +194,8 @@ int ServerSession::EjecutarSQL(Variant& statement, Variant& reply, QString& erro
         if (!statement.isArray() || statement.count() < 1 || !statement[0].isString())
             throw Exception(QStringLiteral("EjecutarSQL espera la sentencia y sus valores"));
         qCInfo(serverLog) << userCode_ << "EjecutarSQL";
-        const int affected = core_->providers().executeChange(
-            client(), statement[0].toString(), statement.elements().mid(1));
+        const int affected = core_->providers().executeChange(client(), statement[0].toString(),
+                                                              statement.elements().mid(1));
         reply = VarArrayOf({affected});
         return 0;
     } catch (const Exception& failure) {

@@ -6,11 +6,16 @@
 #include "server/SqlQuery.h"
 #include "server/access/TableRights.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QSqlError>
 
 namespace cnm::server {
 namespace {
+
+// The digest of the access statements the database last ran, so that a start runs them only
+// when they changed.
+constexpr char accessScriptTable[] = "ZV_ACCES";
 
 // What of the engine lets a role end other backends of its own, change the settings that a
 // connection keeps for the calls of other users after its own, or read the statements that
@@ -91,44 +96,40 @@ void ensureRole(QSqlDatabase& owner, const DatabaseUrl& url, const QString& role
 }
 
 // The client of the calling backend, as the server wrote it before the call.
-void createContext(QSqlDatabase& owner, const QString& role) {
-    execute(owner, QStringLiteral("CREATE UNLOGGED TABLE IF NOT EXISTS %1 (PID INTEGER PRIMARY "
-                                  "KEY, COD_USUA VARCHAR(8) NOT NULL, COMPANIES SMALLINT[] NOT "
-                                  "NULL, WRITES TEXT[] NOT NULL)")
-                       .arg(clientContextTable));
-    execute(owner, QStringLiteral("DELETE FROM %1 WHERE PID NOT IN (SELECT pid FROM "
-                                  "pg_stat_activity)")
-                       .arg(clientContextTable));
+void createContext(QStringList& script, const QString& role) {
+    script.append(QStringLiteral("CREATE UNLOGGED TABLE IF NOT EXISTS %1 (PID INTEGER PRIMARY "
+                                 "KEY, COD_USUA VARCHAR(8) NOT NULL, COMPANIES SMALLINT[] NOT "
+                                 "NULL, WRITES TEXT[] NOT NULL)")
+                      .arg(clientContextTable));
     const QString header = QStringLiteral("STABLE SECURITY DEFINER SET search_path = pg_catalog, "
                                           "public, pg_temp AS $body$ ");
     const QString row = QStringLiteral("FROM public.%1 WHERE PID = pg_backend_pid()")
                             .arg(QString::fromLatin1(clientContextTable).toLower());
-    execute(owner, QStringLiteral("CREATE OR REPLACE FUNCTION cnm_client_companies() RETURNS "
-                                  "SMALLINT[] LANGUAGE sql ") +
-                       header +
-                       QStringLiteral("SELECT COALESCE((SELECT COMPANIES %1), '{}') $body$")
-                           .arg(row));
-    execute(owner,
-            QStringLiteral("CREATE OR REPLACE FUNCTION cnm_client_user() RETURNS TEXT "
-                           "LANGUAGE sql ") +
-                header + QStringLiteral("SELECT COALESCE((SELECT COD_USUA %1), '') $body$").arg(row));
+    script.append(QStringLiteral("CREATE OR REPLACE FUNCTION cnm_client_companies() RETURNS "
+                                 "SMALLINT[] LANGUAGE sql ") +
+                  header +
+                  QStringLiteral("SELECT COALESCE((SELECT COMPANIES %1), '{}') $body$").arg(row));
+    script.append(QStringLiteral("CREATE OR REPLACE FUNCTION cnm_client_user() RETURNS TEXT "
+                                 "LANGUAGE sql ") +
+                  header +
+                  QStringLiteral("SELECT COALESCE((SELECT COD_USUA %1), '') $body$").arg(row));
     // Raises instead of answering false, so that a write the rights refuse fails with a
     // clear message instead of changing no row.
-    execute(owner, QStringLiteral("CREATE OR REPLACE FUNCTION cnm_client_may(wanted TEXT) "
-                                  "RETURNS BOOLEAN LANGUAGE plpgsql ") +
-                       header +
-                       QStringLiteral("BEGIN IF COALESCE((SELECT wanted = ANY (WRITES) %1), "
-                                      "false) THEN RETURN true; END IF; RAISE EXCEPTION USING "
-                                      "ERRCODE = 'insufficient_privilege', MESSAGE = 'the "
-                                      "user''s rights do not allow the write ' || wanted; "
-                                      "END $body$")
-                           .arg(row));
+    script.append(QStringLiteral("CREATE OR REPLACE FUNCTION cnm_client_may(wanted TEXT) "
+                                 "RETURNS BOOLEAN LANGUAGE plpgsql ") +
+                  header +
+                  QStringLiteral("BEGIN IF COALESCE((SELECT wanted = ANY (WRITES) %1), "
+                                 "false) THEN RETURN true; END IF; RAISE EXCEPTION USING "
+                                 "ERRCODE = 'insufficient_privilege', MESSAGE = 'the "
+                                 "user''s rights do not allow the write ' || wanted; "
+                                 "END $body$")
+                      .arg(row));
     for (const char* function :
          {"cnm_client_companies()", "cnm_client_user()", "cnm_client_may(TEXT)"}) {
-        execute(owner, QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC")
-                           .arg(QLatin1String(function)));
-        execute(owner, QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2")
-                           .arg(QLatin1String(function), role));
+        script.append(
+            QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(QLatin1String(function)));
+        script.append(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2")
+                          .arg(QLatin1String(function), role));
     }
 }
 
@@ -137,13 +138,14 @@ QString policyCondition(const TableDef& table, const QString& rowUser, const QSt
     if (!may.isEmpty())
         parts.append(QStringLiteral("(SELECT cnm_client_may('%1'))").arg(may));
     if (belongsToCompany(table.name))
-        parts.append(QStringLiteral("COD_EMPR = ANY (CAST((SELECT cnm_client_companies()) AS SMALLINT[]))"));
+        parts.append(
+            QStringLiteral("COD_EMPR = ANY (CAST((SELECT cnm_client_companies()) AS SMALLINT[]))"));
     if (!rowUser.isEmpty())
         parts.append(QStringLiteral("UPPER(TRIM(%1)) = (SELECT cnm_client_user())").arg(rowUser));
     return parts.isEmpty() ? QStringLiteral("true") : parts.join(QStringLiteral(" AND "));
 }
 
-void grantTable(QSqlDatabase& owner, const TableDef& table, const QString& role) {
+void grantTable(QStringList& script, const TableDef& table, const QString& role) {
     const QStringList hidden = hiddenColumns(table.name);
     QStringList all;
     QStringList visible;
@@ -152,47 +154,47 @@ void grantTable(QSqlDatabase& owner, const TableDef& table, const QString& role)
         if (!hidden.contains(column.name))
             visible.append(column.name);
     }
-    execute(owner, QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(table.name, role));
-    execute(owner, QStringLiteral("REVOKE ALL (%1) ON %2 FROM %3")
-                       .arg(all.join(u','), table.name, role));
+    script.append(QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(table.name, role));
+    script.append(
+        QStringLiteral("REVOKE ALL (%1) ON %2 FROM %3").arg(all.join(u','), table.name, role));
     if (hidden.isEmpty())
-        execute(owner, QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table.name, role));
+        script.append(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table.name, role));
     else
-        execute(owner, QStringLiteral("GRANT SELECT (%1) ON %2 TO %3")
-                           .arg(visible.join(u','), table.name, role));
+        script.append(QStringLiteral("GRANT SELECT (%1) ON %2 TO %3")
+                          .arg(visible.join(u','), table.name, role));
 
-    execute(owner, QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table.name));
+    script.append(QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table.name));
     for (const char* policy : {"cnm_read", "cnm_insert", "cnm_update", "cnm_delete"})
-        execute(owner, QStringLiteral("DROP POLICY IF EXISTS %1 ON %2")
-                           .arg(QLatin1String(policy), table.name));
-    execute(owner, QStringLiteral("CREATE POLICY cnm_read ON %1 FOR SELECT TO %2 USING (%3)")
-                       .arg(table.name, role, policyCondition(table, {}, {})));
+        script.append(QStringLiteral("DROP POLICY IF EXISTS %1 ON %2")
+                          .arg(QLatin1String(policy), table.name));
+    script.append(QStringLiteral("CREATE POLICY cnm_read ON %1 FOR SELECT TO %2 USING (%3)")
+                      .arg(table.name, role, policyCondition(table, {}, {})));
 
     const WriteRule& rule = writeRuleOf(table.name);
     const QString& user = rule.userColumn;
     if (rule.insert.who != WriteRule::Who::Nobody) {
-        execute(owner, QStringLiteral("GRANT INSERT ON %1 TO %2").arg(table.name, role));
-        execute(owner, QStringLiteral("CREATE POLICY cnm_insert ON %1 FOR INSERT TO %2 WITH "
-                                      "CHECK (%3)")
-                           .arg(table.name, role,
-                                policyCondition(table, user,
-                                                writeGrant(table.name, WriteKind::Insert))));
+        script.append(QStringLiteral("GRANT INSERT ON %1 TO %2").arg(table.name, role));
+        script.append(
+            QStringLiteral("CREATE POLICY cnm_insert ON %1 FOR INSERT TO %2 WITH "
+                           "CHECK (%3)")
+                .arg(table.name, role,
+                     policyCondition(table, user, writeGrant(table.name, WriteKind::Insert))));
     }
     if (rule.update.who != WriteRule::Who::Nobody) {
-        execute(owner, QStringLiteral("GRANT UPDATE ON %1 TO %2").arg(table.name, role));
-        execute(owner, QStringLiteral("CREATE POLICY cnm_update ON %1 FOR UPDATE TO %2 USING "
-                                      "(%3) WITH CHECK (%4)")
-                           .arg(table.name, role,
-                                policyCondition(table, user,
-                                                writeGrant(table.name, WriteKind::Update)),
-                                policyCondition(table, user, {})));
+        script.append(QStringLiteral("GRANT UPDATE ON %1 TO %2").arg(table.name, role));
+        script.append(
+            QStringLiteral("CREATE POLICY cnm_update ON %1 FOR UPDATE TO %2 USING "
+                           "(%3) WITH CHECK (%4)")
+                .arg(table.name, role,
+                     policyCondition(table, user, writeGrant(table.name, WriteKind::Update)),
+                     policyCondition(table, user, {})));
     }
     if (rule.remove.who != WriteRule::Who::Nobody) {
-        execute(owner, QStringLiteral("GRANT DELETE ON %1 TO %2").arg(table.name, role));
-        execute(owner, QStringLiteral("CREATE POLICY cnm_delete ON %1 FOR DELETE TO %2 USING (%3)")
-                           .arg(table.name, role,
-                                policyCondition(table, user,
-                                                writeGrant(table.name, WriteKind::Delete))));
+        script.append(QStringLiteral("GRANT DELETE ON %1 TO %2").arg(table.name, role));
+        script.append(
+            QStringLiteral("CREATE POLICY cnm_delete ON %1 FOR DELETE TO %2 USING (%3)")
+                .arg(table.name, role,
+                     policyCondition(table, user, writeGrant(table.name, WriteKind::Delete))));
     }
 }
 
@@ -229,14 +231,35 @@ void restrictEnginePrivileges(QSqlDatabase& owner, const DatabaseUrl& url, const
 void preparePostgresClientAccess(QSqlDatabase& owner, const DatabaseUrl& url) {
     const QString role = identifier(url.clientRole());
     ensureRole(owner, url, role);
-    execute(owner, QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2")
-                       .arg(identifier(url.database), role));
-    execute(owner, QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role));
-    execute(owner, QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(role));
-    createContext(owner, role);
+    QStringList script{
+        QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(identifier(url.database), role),
+        QStringLiteral("GRANT USAGE ON SCHEMA public TO %1").arg(role),
+        QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(role),
+    };
+    createContext(script, role);
     for (const TableDef& table : tableCatalogue())
         if (table.store == TableStore::Shared)
-            grantTable(owner, table, role);
+            grantTable(script, table, role);
+    // Row security and policies take every table's exclusive lock: they are run again only when
+    // this code asks for other ones than the database has, never while other servers on the
+    // database serve clients.
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(script.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex());
+    execute(owner, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (SCRIPT VARCHAR(64) NOT NULL)")
+                       .arg(accessScriptTable));
+    QSqlQuery stored =
+        runQuery(owner, QStringLiteral("SELECT SCRIPT FROM %1").arg(accessScriptTable));
+    if (!stored.next() || stored.value(0).toString() != digest) {
+        for (const QString& statement : script)
+            execute(owner, statement);
+        execute(owner, QStringLiteral("DELETE FROM %1").arg(accessScriptTable));
+        runQuery(owner, QStringLiteral("INSERT INTO %1 (SCRIPT) VALUES (?)").arg(accessScriptTable),
+                 {digest});
+        qCInfo(serverLog) << "gave the client role" << url.clientRole() << "its access";
+    }
+    runQuery(owner, QStringLiteral("DELETE FROM %1 WHERE PID NOT IN (SELECT pid FROM "
+                                   "pg_stat_activity)")
+                        .arg(clientContextTable));
     restrictEnginePrivileges(owner, url, role);
 }
 

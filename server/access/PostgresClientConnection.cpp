@@ -165,8 +165,8 @@ void PostgresClientConnection::interrupt() {
 
 void PostgresClientConnection::failWith(const QSqlError& error) {
     const QString state = error.nativeErrorCode();
-    const QString text = error.databaseText().trimmed().isEmpty() ? error.text()
-                                                                  : error.databaseText().trimmed();
+    const QString text =
+        error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText().trimmed();
     if (broken())
         written_.reset();
     if (isRefusal(state))

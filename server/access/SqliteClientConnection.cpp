@@ -22,14 +22,17 @@ using Clock = std::chrono::steady_clock;
 // sqlite_ functions, JSON table functions) is refused.
 const QSet<QByteArray>& allowedFunctions() {
     static const QSet<QByteArray> names{
-        "abs", "avg", "char", "coalesce", "count", "cume_dist", "date", "datetime",
-        "dense_rank", "first_value", "format", "glob", "group_concat", "hex", "ifnull", "iif",
-        "instr", "julianday", "lag", "last_value", "lead", "length", "like", "likelihood",
-        "likely", "lower", "ltrim", "max", "min", "nth_value", "ntile", "nullif",
-        "percent_rank", "printf", "quote", "rank", "replace", "round", "row_number", "rtrim",
-        "sign", "strftime", "substr", "substring", "sum", "time", "total", "trim", "typeof",
-        "unicode", "unixepoch", "unlikely", "upper", "ceil", "ceiling", "floor", "mod",
-        "power", "pow", "sqrt", "trunc", "cnm_company", "cnm_user",
+        "abs",          "avg",         "char",         "coalesce",    "count",  "cume_dist",
+        "date",         "datetime",    "dense_rank",   "first_value", "format", "glob",
+        "group_concat", "hex",         "ifnull",       "iif",         "instr",  "julianday",
+        "lag",          "last_value",  "lead",         "length",      "like",   "likelihood",
+        "likely",       "lower",       "ltrim",        "max",         "min",    "nth_value",
+        "ntile",        "nullif",      "percent_rank", "printf",      "quote",  "rank",
+        "replace",      "round",       "row_number",   "rtrim",       "sign",   "strftime",
+        "substr",       "substring",   "sum",          "time",        "total",  "trim",
+        "typeof",       "unicode",     "unixepoch",    "unlikely",    "upper",  "ceil",
+        "ceiling",      "floor",       "mod",          "power",       "pow",    "sqrt",
+        "trunc",        "cnm_company", "cnm_user",
     };
     return names;
 }
@@ -97,6 +100,12 @@ private:
 
     int decide(int action, const char* first, const char* second, const char* database,
                const char* context) const;
+    static bool isUnshadowedTable(const QString& name) {
+        const TableDef* table = findTable(name);
+        return (table && table->store != TableStore::Shared) ||
+               name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive) ||
+               name.startsWith(QStringLiteral("pragma_"), Qt::CaseInsensitive);
+    }
     bool isOwnContext(const char* context) const {
         return context && ownContexts_.contains(upper(context));
     }
@@ -127,8 +136,8 @@ SqliteClientConnection::SqliteClientConnection(const QString& name, const QStrin
     db_.setDatabaseName(file);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db_.open())
-        throw EDatabaseError(QStringLiteral("Cannot open the database %1: %2")
-                                 .arg(file, db_.lastError().text()));
+        throw EDatabaseError(
+            QStringLiteral("Cannot open the database %1: %2").arg(file, db_.lastError().text()));
     const QVariant driverHandle = db_.driver()->handle();
     if (qstrcmp(driverHandle.typeName(), "sqlite3*") != 0 ||
         !(handle_ = *static_cast<sqlite3* const*>(driverHandle.constData())))
@@ -200,8 +209,7 @@ void SqliteClientConnection::createViewsAndTriggers() {
         ownContexts_.insert(inner.toUpper().toUtf8());
         const WriteRule& rule = writeRuleOf(table.name);
         if (rule.insert.who != WriteRule::Who::Nobody ||
-            rule.update.who != WriteRule::Who::Nobody ||
-            rule.remove.who != WriteRule::Who::Nobody)
+            rule.update.who != WriteRule::Who::Nobody || rule.remove.who != WriteRule::Who::Nobody)
             createWriteTriggers(table, rule);
     }
 }
@@ -213,7 +221,8 @@ void SqliteClientConnection::createWriteTriggers(const TableDef& table, const Wr
     const QStringList columns = visibleColumns(table);
     // Rows are found by their key, or by every column in a table without one.
     const QStringList match = table.primaryKey.isEmpty() ? columns : table.primaryKey;
-    const QString compare = table.primaryKey.isEmpty() ? QStringLiteral(" IS ") : QStringLiteral(" = ");
+    const QString compare =
+        table.primaryKey.isEmpty() ? QStringLiteral(" IS ") : QStringLiteral(" = ");
     QStringList pendingColumns{QStringLiteral("CNM_KIND")};
     for (const QString& column : match)
         pendingColumns.append(QStringLiteral("CNM_OLD_") + column);
@@ -292,10 +301,10 @@ void SqliteClientConnection::createWriteTriggers(const TableDef& table, const Wr
         trusted(QStringLiteral("CREATE TEMP TRIGGER %1 INSTEAD OF %2 ON %3 BEGIN %4 INSERT INTO "
                                "%5 VALUES ('%6', %7, %8); END")
                     .arg(quoted(name), QLatin1String(trigger.event), table.name,
-                         trigger.checks.isEmpty() ? QString()
-                                                  : trigger.checks.join(QStringLiteral("; ")) + u';',
-                         quoted(writes.pendingTable), kind, trigger.oldValues,
-                         trigger.newValues));
+                         trigger.checks.isEmpty()
+                             ? QString()
+                             : trigger.checks.join(QStringLiteral("; ")) + u';',
+                         quoted(writes.pendingTable), kind, trigger.oldValues, trigger.newValues));
         ownContexts_.insert(name.toUpper().toUtf8());
         QString apply;
         switch (trigger.kind) {
@@ -316,7 +325,8 @@ void SqliteClientConnection::createWriteTriggers(const TableDef& table, const Wr
         }
         writes.apply[static_cast<int>(trigger.kind)] = prepareTrusted(apply);
     }
-    writes.clear = prepareTrusted(QStringLiteral("DELETE FROM temp.%1").arg(quoted(writes.pendingTable)));
+    writes.clear =
+        prepareTrusted(QStringLiteral("DELETE FROM temp.%1").arg(quoted(writes.pendingTable)));
     pending_.append(writes);
 }
 
@@ -453,8 +463,8 @@ int SqliteClientConnection::applyPendingWrites() {
 
 void SqliteClientConnection::failStatement(const QString& driverText) {
     const int code = sqlite3_extended_errcode(handle_);
-    const QString text = driverText.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(handle_))
-                                              : driverText;
+    const QString text =
+        driverText.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(handle_)) : driverText;
     // A trigger of the database's own keeps its message; ours refuse the client.
     const bool ownTrigger = code == SQLITE_CONSTRAINT_TRIGGER &&
                             (text.contains(otherCompanyRow) || text.contains(otherUserRow));
@@ -465,9 +475,8 @@ void SqliteClientConnection::failStatement(const QString& driverText) {
     fail(Failure::Other, text);
 }
 
-int SqliteClientConnection::authorize(void* self, int action, const char* first,
-                                      const char* second, const char* database,
-                                      const char* context) {
+int SqliteClientConnection::authorize(void* self, int action, const char* first, const char* second,
+                                      const char* database, const char* context) {
     return static_cast<SqliteClientConnection*>(self)->decide(action, first, second, database,
                                                               context);
 }
@@ -485,6 +494,11 @@ int SqliteClientConnection::decide(int action, const char* first, const char* se
     case SQLITE_READ:
         if (dbName == "temp" && views_.contains(upper(first)))
             return SQLITE_OK;
+        // A FROM item none of whose columns is read ("SELECT COUNT(*) FROM x") comes with
+        // the schema as written: unqualified, the name is a CTE, a sub-select's alias or a view
+        // of ours, unless it names one of the tables that no view stands for.
+        if (!database && second && !*second)
+            return isUnshadowedTable(QString::fromUtf8(first)) ? SQLITE_DENY : SQLITE_OK;
         if (dbName != "main")
             return SQLITE_DENY;
         if (ours)
@@ -495,8 +509,7 @@ int SqliteClientConnection::decide(int action, const char* first, const char* se
                    ? SQLITE_OK
                    : SQLITE_DENY;
     case SQLITE_FUNCTION:
-        return allowedFunctions().contains(QByteArray(second).toLower()) ? SQLITE_OK
-                                                                         : SQLITE_DENY;
+        return allowedFunctions().contains(QByteArray(second).toLower()) ? SQLITE_OK : SQLITE_DENY;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE: {

@@ -20,10 +20,9 @@ const QHash<QString, WriteRule>& rules() {
         const WriteRule::Need print = flag(UserRights::Print);
         QHash<QString, WriteRule> result;
         // The PTU records, under the user's nine flags.
-        result.insert(QStringLiteral("NM_RUVEL"), {flag(UserRights::Insert),
-                                                   flag(UserRights::Edit),
-                                                   flag(UserRights::Delete),
-                                                   {}});
+        result.insert(
+            QStringLiteral("NM_RUVEL"),
+            {flag(UserRights::Insert), flag(UserRights::Edit), flag(UserRights::Delete), {}});
         // Notes are every user's own business, except the auditors', who only read.
         for (const char* notes : {"GN_NOTAS", "GN_NFILE", "GN_CONOT"})
             result.insert(QString::fromLatin1(notes), {notAuditor, notAuditor, notAuditor, {}});

@@ -95,8 +95,7 @@ bool AppServerService::waitUntilIdle(std::chrono::steady_clock::time_point deadl
     return waitFor(deadline, runningCalls_);
 }
 
-bool AppServerService::waitFor(std::chrono::steady_clock::time_point deadline,
-                               const int& running) {
+bool AppServerService::waitFor(std::chrono::steady_clock::time_point deadline, const int& running) {
     std::unique_lock lock(callsMutex_);
     return callEnded_.wait_until(lock, deadline, [&running] { return running == 0; });
 }
@@ -127,8 +126,7 @@ template <typename Work> grpc::Status AppServerService::onWorker(CallWork kind, 
 }
 
 template <typename Work>
-grpc::Status AppServerService::inSession(grpc::ServerContext* context, CallWork kind,
-                                         Work&& work) {
+grpc::Status AppServerService::inSession(grpc::ServerContext* context, CallWork kind, Work&& work) {
     return onWorker(kind, [&] { return leased(context, work); });
 }
 

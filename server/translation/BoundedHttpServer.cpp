@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,7 +23,8 @@ bool waitFor(socket_t socket, short events, Clock::time_point deadline) {
         if (left.count() <= 0)
             return false;
         pollfd entry{socket, events, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+        const int ready =
+            ::poll(&entry, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
         // A hang-up or an error counts as ready: the read or write that follows reports it.
         if (ready > 0)
             return true;
@@ -80,6 +82,7 @@ public:
     void beginRequest() {
         deadline_ = Clock::now() + limits_.requestTime;
         delivered_ = 0;
+        headEnd_ = 0;
     }
     // Whether a next request begins within the idle time.
     bool awaitRequest() const { return !broken_ && readable(Clock::now() + limits_.idleTime); }
@@ -91,9 +94,12 @@ public:
     bool is_writable() const override { return true; }
 
     ssize_t read(char* data, size_t size) override {
-        if (broken_ || delivered_ >= limits_.requestBytes)
+        const size_t limit = headEnd_ == headEndMark.size()
+                                 ? limits_.requestBytes
+                                 : std::min(limits_.headBytes, limits_.requestBytes);
+        if (broken_ || delivered_ >= limit)
             return fail();
-        size = std::min(size, limits_.requestBytes - delivered_);
+        size = std::min(size, limit - delivered_);
         // The library reads request lines a byte at a time: they come out of a buffer.
         if (buffered_ == 0 && size < buffer_.size()) {
             const ssize_t received = transfer(POLLIN, buffer_.data(), buffer_.size(), deadline_);
@@ -113,13 +119,13 @@ public:
             if (taken < 0)
                 return fail();
         }
-        delivered_ += static_cast<size_t>(taken);
+        account(data, static_cast<size_t>(taken));
         return taken;
     }
 
     ssize_t write(const char* data, size_t size) override {
-        const ssize_t sent = transfer(POLLOUT, const_cast<char*>(data), size,
-                                      Clock::now() + limits_.writeTime);
+        const ssize_t sent =
+            transfer(POLLOUT, const_cast<char*>(data), size, Clock::now() + limits_.writeTime);
         return sent < 0 ? fail() : sent;
     }
 
@@ -132,6 +138,17 @@ public:
     socket_t socket() const override { return socket_; }
 
 private:
+    static constexpr std::string_view headEndMark = "\r\n\r\n";
+
+    // Counts what the library takes of the request; its head ends at the first empty line.
+    void account(const char* data, size_t size) {
+        for (size_t i = 0; i < size && headEnd_ < headEndMark.size(); ++i)
+            headEnd_ = data[i] == headEndMark[headEnd_] ? headEnd_ + 1
+                       : data[i] == headEndMark[0]      ? 1
+                                                        : 0;
+        delivered_ += size;
+    }
+
     ssize_t fail() {
         broken_ = true;
         return -1;
@@ -182,8 +199,8 @@ private:
         char host[NI_MAXHOST];
         char service[NI_MAXSERV];
         if (nameOf(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-            getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof(host),
-                        service, sizeof(service), NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+            getnameinfo(reinterpret_cast<sockaddr*>(&address), length, host, sizeof(host), service,
+                        sizeof(service), NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
             ip = host;
             port = std::atoi(service);
         }
@@ -194,6 +211,7 @@ private:
     SSL* tls_ = nullptr;
     Clock::time_point deadline_;
     size_t delivered_ = 0; // bytes of the request handed to the library
+    size_t headEnd_ = 0;   // how much of headEndMark the last bytes matched
     std::array<char, 4096> buffer_{};
     size_t start_ = 0;
     size_t buffered_ = 0;

@@ -10,9 +10,11 @@ namespace cnm::server {
 
 struct HttpConnectionLimits {
     // A request, its line, headers and body, arrives whole within this time and this many
-    // bytes as sent; the body's own limit is the handler's.
+    // bytes as sent, its line and headers within the first few; the body's own limit is the
+    // handler's.
     std::chrono::milliseconds requestTime{5000};
     size_t requestBytes = 2 << 20;
+    size_t headBytes = 16 << 10;
     // How long a connection waits for its next request, and a reply for the client to take it.
     std::chrono::milliseconds idleTime{2000};
     std::chrono::milliseconds writeTime{5000};

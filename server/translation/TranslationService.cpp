@@ -39,6 +39,44 @@ void listeningSocketOptions(socket_t socket) {
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
 }
 
+// Takes the body of `request` into `body`; false, with the refusal's status in `response`,
+// for a body above the limit or one that cannot be read. The library would take it itself,
+// but caps neither a chunked body nor a compressed one once unpacked. The rest of a body above
+// the limit is read and dropped, within the connection's bounds, so that the client gets the
+// refusal; a compressed one stops at once, as it may unpack without end.
+bool readBody(const httplib::Request& request, const httplib::ContentReader& read,
+              std::string& body, httplib::Response& response) {
+    const bool compressed = request.has_header("Content-Encoding");
+    bool tooLarge = false;
+    const bool whole = read([&](const char* data, size_t length) {
+        tooLarge = tooLarge || body.size() + length > maxRequestBytes;
+        if (!tooLarge)
+            body.append(data, length);
+        return !tooLarge || !compressed;
+    });
+    if (tooLarge || !whole) {
+        // The library's own refusal when it made one (413, 415), else a broken body.
+        response.status = tooLarge ? 413 : std::max(response.status, 400);
+        return false;
+    }
+    return true;
+}
+
+void answer(ServerCore& core, const QString& action, const std::string& body,
+            httplib::Response& response) {
+    try {
+        const QByteArray reply = answerTranslationRequest(
+            core.database(), action, QByteArray::fromRawData(body.data(), qsizetype(body.size())));
+        response.set_content(reply.toStdString(), soapContentType);
+    } catch (const BadTranslationRequest& error) {
+        answerFault(response, 500, u"Client", error.message());
+    } catch (const Exception& error) {
+        qCWarning(serverLog) << "translation request failed:" << error.message();
+        answerFault(response, 500, u"Server",
+                    QStringLiteral("The translation dictionary could not be read"));
+    }
+}
+
 void requireReadable(const QString& path, const char* what) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -137,43 +175,16 @@ void TranslationService::route() {
     const std::string path = brelt::EndpointPath.toString().toStdString();
     server.Post(path, [core = core_, answerers = answerers_.get()](
                           const httplib::Request& request, httplib::Response& response,
-                          const httplib::ContentReader& readBody) {
-        // The body is taken here rather than by the library, which caps neither a chunked
-        // body nor a compressed one once unpacked. The rest of a body over the limit is read
-        // and dropped, within the connection's bounds, so that the client gets the refusal;
-        // a compressed one stops at once, as it may unpack without end.
-        const bool compressed = request.has_header("Content-Encoding");
+                          const httplib::ContentReader& read) {
         std::string body;
-        bool tooLarge = false;
-        const bool whole = readBody([&](const char* data, size_t length) {
-            tooLarge = tooLarge || body.size() + length > maxRequestBytes;
-            if (!tooLarge)
-                body.append(data, length);
-            return !tooLarge || !compressed;
-        });
-        if (tooLarge || !whole) {
-            // The library's own refusal, when it made one (413, 415), else a broken body.
-            response.status = tooLarge ? 413 : std::max(response.status, 400);
+        if (!readBody(request, read, body, response))
             return;
-        }
         const QString action = QString::fromStdString(request.get_header_value("SOAPAction"));
         qCDebug(serverLog) << "translation request" << action;
-        std::packaged_task<void()> answer([&] {
-            try {
-                const QByteArray reply = answerTranslationRequest(
-                    core->database(), action,
-                    QByteArray::fromRawData(body.data(), qsizetype(body.size())));
-                response.set_content(reply.toStdString(), soapContentType);
-            } catch (const BadTranslationRequest& error) {
-                answerFault(response, 500, u"Client", error.message());
-            } catch (const Exception& error) {
-                qCWarning(serverLog) << "translation request failed:" << error.message();
-                answerFault(response, 500, u"Server",
-                            QStringLiteral("The translation dictionary could not be read"));
-            }
-        });
-        std::future<void> answered = answer.get_future();
-        answerers->start([&answer] { answer(); });
+        // This thread only reads and writes the connection; an answerer has the database's.
+        std::packaged_task<void()> task([&] { answer(*core, action, body, response); });
+        std::future<void> answered = task.get_future();
+        answerers->start([&task] { task(); });
         answered.get();
     });
     const httplib::Server::Handler onlyPost = [](const httplib::Request&,

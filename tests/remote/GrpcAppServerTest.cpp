@@ -162,8 +162,8 @@ TEST_F(NetworkClientTest, ASessionWorksAsTheInProcessOne) {
     EXPECT_EQ(remote.BuscarFechaServidor().type(), varDate);
 
     // The rows are the server's, with their types.
-    const DataPacket expected =
-        core_->providers().getRecords(test::fullRightsClient(), temporalProvider, companyOneRows, {}, 2);
+    const DataPacket expected = core_->providers().getRecords(
+        test::fullRightsClient(), temporalProvider, companyOneRows, {}, 2);
     const DataPacket packet = remote.GetRecords(temporalProvider, companyOneRows, {}, 2);
     ASSERT_EQ(packet.fields.size(), expected.fields.size());
     ASSERT_EQ(packet.rows.size(), 2);

@@ -59,9 +59,9 @@ TEST_F(LoginThrottleTest, TheUserAndTheAddressAreEachHeldBack) {
         Milliseconds wait;
     };
     const Case cases[] = {
-        {"ADMIN", "10.0.0.7", 250ms},   {" admin ", "10.0.0.8", 250ms}, // the same user
-        {"NOMINA", "10.0.0.7", 250ms},                                   // the same address
-        {"NOMINA", "10.0.0.8", 0ms},    {"NOMINA", "", 0ms},
+        {"ADMIN", "10.0.0.7", 250ms},  {" admin ", "10.0.0.8", 250ms}, // the same user
+        {"NOMINA", "10.0.0.7", 250ms},                                 // the same address
+        {"NOMINA", "10.0.0.8", 0ms},   {"NOMINA", "", 0ms},
     };
     for (const Case& c : cases)
         EXPECT_EQ(wait(QString::fromUtf8(c.user), QString::fromUtf8(c.peer)), c.wait)

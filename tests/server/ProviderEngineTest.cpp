@@ -23,10 +23,6 @@ DateTime at(int year, int month, int day, int hour = 0, int minute = 0, int seco
     return DateTime::fromDateTime(QDate(year, month, day), QTime(hour, minute, second, msec));
 }
 
-QString text(const QStringList& values) {
-    return values.join(u'|');
-}
-
 class ProviderEngineTest : public testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
@@ -67,11 +63,13 @@ protected:
     int ruvelCount() { return scalar(QStringLiteral("SELECT COUNT(*) FROM NM_RUVEL")).toInt(); }
 
     DataPacket read(const QString& sql, const QList<ProviderParam>& params = {}) {
-        return engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), sql, params, -1);
+        return engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), sql,
+                                  params, -1);
     }
 
     DataPacket ruvelRecords() {
-        return engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
+        return engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {},
+                                  -1);
     }
 
     test::TestDatabase testDatabase{GetParam()};
@@ -236,7 +234,8 @@ TEST_P(ProviderEngineTest, DescribesFieldsFromTheCatalogueAndTheResolveTable) {
         EXPECT_TRUE(field.readOnly) << field.name.toStdString();
         EXPECT_FALSE(field.inKey) << field.name.toStdString();
     }
-    EXPECT_THROW(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), Delta{joined.fields, {}}, 0,
+    EXPECT_THROW(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPTemporal"),
+                                      Delta{joined.fields, {}}, 0,
                                       QStringLiteral("SELECT R.COD_EMPR, E.NOM_EMPR FROM "
                                                      "NM_RUVEL R, GN_EMPRE E")),
                  Exception);
@@ -251,7 +250,8 @@ TEST_P(ProviderEngineTest, EveryProviderStatementRunsOnTheSchema) {
         for (const QString& name : toPositional(def.statement).parameters)
             params.append({name, FieldType::Unknown, Variant::null()});
         try {
-            const DataPacket packet = engine->getRecords(test::fullRightsClient(), def.name, {}, params, -1);
+            const DataPacket packet =
+                engine->getRecords(test::fullRightsClient(), def.name, {}, params, -1);
             EXPECT_FALSE(packet.fields.isEmpty());
             for (const FieldDescriptor& field : packet.fields)
                 EXPECT_NE(field.type, FieldType::Unknown) << field.name.toStdString();
@@ -263,8 +263,8 @@ TEST_P(ProviderEngineTest, EveryProviderStatementRunsOnTheSchema) {
 
 TEST_P(ProviderEngineTest, StopsAfterMaxRows) {
     for (int maxRows : {0, 2, 3, 10, -1}) {
-        const DataPacket packet =
-            engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {}, maxRows);
+        const DataPacket packet = engine->getRecords(
+            test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {}, maxRows);
         EXPECT_EQ(packet.rows.size(), maxRows < 0 ? 3 : qMin(maxRows, 3)) << maxRows;
         EXPECT_EQ(packet.fields.size(), 20) << maxRows;
     }
@@ -280,7 +280,8 @@ TEST_P(ProviderEngineTest, BindsParametersByName) {
         {QStringLiteral("P_SEC_LIQU"), FieldType::Integer, 1},
         {QStringLiteral("P_NOT_USED"), FieldType::String, QStringLiteral("ignored")},
     };
-    DataPacket found = engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvelC"), {}, params, -1);
+    DataPacket found = engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvelC"),
+                                          {}, params, -1);
     ASSERT_EQ(found.rows.size(), 1);
     EXPECT_EQ(found.rows[0][0].toDouble(), 1002.0);
 
@@ -298,14 +299,17 @@ TEST_P(ProviderEngineTest, BindsParametersByName) {
             if (param.name == missing)
                 param.name = QStringLiteral("OTHER");
         try {
-            engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvelC"), {}, incomplete, -1);
+            engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvelC"), {},
+                               incomplete, -1);
             ADD_FAILURE() << "no error for " << missing.toStdString();
         } catch (const Exception& error) {
             EXPECT_TRUE(error.message().contains(missing)) << error.message().toStdString();
         }
     }
     params[0].value = Variant(); // an unassigned value is no value
-    EXPECT_THROW(engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvelC"), {}, params, -1), Exception);
+    EXPECT_THROW(engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvelC"), {},
+                                    params, -1),
+                 Exception);
 }
 
 TEST_P(ProviderEngineTest, RefusesUnknownProvidersAndTextTheyDoNotAccept) {
@@ -315,7 +319,9 @@ TEST_P(ProviderEngineTest, RefusesUnknownProvidersAndTextTheyDoNotAccept) {
     } catch (const Exception& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Unknown provider DtsPNoSuch"));
     }
-    EXPECT_THROW(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNoSuch"), {}, 0), Exception);
+    EXPECT_THROW(
+        engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNoSuch"), {}, 0),
+        Exception);
 
     const QList<ProviderParam> params{{QStringLiteral("PSM_COD_EMPR"), FieldType::Smallint, 1},
                                       {QStringLiteral("PSM_ANO_EJER"), FieldType::Smallint, 2023},
@@ -324,15 +330,19 @@ TEST_P(ProviderEngineTest, RefusesUnknownProvidersAndTextTheyDoNotAccept) {
                                     QStringLiteral("SELECT * FROM NM_RUVEL"), params, -1),
                  Exception);
     // Its own statement, laid out differently, is no change of statement.
-    EXPECT_NO_THROW(engine->getRecords(test::fullRightsClient(), 
-        QStringLiteral("DtsPNmPaptu"),
+    EXPECT_NO_THROW(engine->getRecords(
+        test::fullRightsClient(), QStringLiteral("DtsPNmPaptu"),
         QStringLiteral("SELECT REN_NETA, DIA_TRAB, VAL_SALA, PTU_PORC, PTU_VALR, COD_TERC, "
                        "RUT_FIRM FROM NM_PAPTU WHERE COD_EMPR = :PSM_COD_EMPR AND ANO_EJER = "
                        ":PSM_ANO_EJER AND SEC_LIQU = :PSM_SEC_LIQU\r\n"),
         params, -1));
     // Read-only providers take no delta, and the scratch provider needs a statement.
-    EXPECT_THROW(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmPaptu"), {}, 0), Exception);
-    EXPECT_THROW(engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), {}, {}, -1), Exception);
+    EXPECT_THROW(
+        engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmPaptu"), {}, 0),
+        Exception);
+    EXPECT_THROW(
+        engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), {}, {}, -1),
+        Exception);
 }
 
 TEST_P(ProviderEngineTest, ClientReadsNeverWrite) {
@@ -346,7 +356,9 @@ TEST_P(ProviderEngineTest, ClientReadsNeverWrite) {
     };
     for (const QString& sql : refused) {
         EXPECT_THROW(read(sql), Exception) << sql.toStdString();
-        EXPECT_THROW(engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), sql, {}, -1), Exception)
+        EXPECT_THROW(engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"),
+                                        sql, {}, -1),
+                     Exception)
             << sql.toStdString();
     }
     EXPECT_EQ(ruvelCount(), 3);
@@ -359,21 +371,26 @@ TEST_P(ProviderEngineTest, ClientReadsNeverWrite) {
     }
     // A read that fails in the database leaves the connection writable.
     EXPECT_THROW(read(QStringLiteral("SELECT NO_SUCH_COLUMN FROM NM_RUVEL")), EDatabaseError);
-    EXPECT_EQ(engine->executeChange(test::fullRightsClient(), QStringLiteral("UPDATE NM_RUVEL SET EST_LIQU = 'N'"), {}), 3);
+    EXPECT_EQ(engine->executeChange(test::fullRightsClient(),
+                                    QStringLiteral("UPDATE NM_RUVEL SET EST_LIQU = 'N'"), {}),
+              3);
 }
 
 TEST_P(ProviderEngineTest, AStaleRowGivesAReconcileErrorAndNothingIsWritten) {
     Database otherDatabase(testDatabase.url());
     ProviderEngine other(otherDatabase);
     const DataPacket mine = ruvelRecords();
-    const DataPacket theirs = other.getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
+    const DataPacket theirs =
+        other.getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
 
     // The other session edits record 1001 first: its audit time is part of the key.
     Delta theirEdit{theirs.fields,
                     {modification(theirs, *rowOfEmployee(theirs, 1001),
                                   {{QStringLiteral("ACT_HORA"), at(2024, 7, 1, 9)},
                                    {QStringLiteral("SAL_ANUA"), 1.0}})}};
-    ASSERT_TRUE(other.applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), theirEdit, 0).isEmpty());
+    ASSERT_TRUE(
+        other.applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), theirEdit, 0)
+            .isEmpty());
 
     Delta myEdit{
         mine.fields,
@@ -397,19 +414,24 @@ TEST_P(ProviderEngineTest, AStaleRowGivesAReconcileErrorAndNothingIsWritten) {
 
     // A deletion of the stale row fails the same way.
     Delta myDelete{mine.fields, {{UpdateKind::Delete, *rowOfEmployee(mine, 1001), {}}}};
-    EXPECT_EQ(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), myDelete, 0).size(), 1);
+    EXPECT_EQ(
+        engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), myDelete, 0)
+            .size(),
+        1);
     EXPECT_EQ(ruvelCount(), 3);
 }
 
 TEST_P(ProviderEngineTest, AReconcileErrorShowsTheRowFoundByItsNewKey) {
     const DataPacket mine = ruvelRecords();
-    const DataPacket theirs =
-        ProviderEngine(*database).getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
+    const DataPacket theirs = ProviderEngine(*database).getRecords(
+        test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {}, -1);
     Delta theirEdit{theirs.fields,
                     {modification(theirs, *rowOfEmployee(theirs, 1001),
                                   {{QStringLiteral("NRO_CONT"), QStringLiteral("C-9")},
                                    {QStringLiteral("SAL_ANUA"), 1.0}})}};
-    ASSERT_TRUE(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), theirEdit, 0).isEmpty());
+    ASSERT_TRUE(
+        engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), theirEdit, 0)
+            .isEmpty());
 
     Delta myEdit{mine.fields,
                  {modification(mine, *rowOfEmployee(mine, 1001),
@@ -440,8 +462,8 @@ TEST_P(ProviderEngineTest, ADatabaseRefusalGivesTheDatabasesMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Delta delta{packet.fields, {{UpdateKind::Insert, {}, c.values}}};
-        const QList<ReconcileError> errors =
-            engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), delta, -1);
+        const QList<ReconcileError> errors = engine->applyUpdates(
+            test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), delta, -1);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_EQ(errors[0].kind, UpdateKind::Insert);
         EXPECT_TRUE(
@@ -465,8 +487,8 @@ TEST_P(ProviderEngineTest, MaxErrorsDecidesWhetherTheGoodRowsAreKept) {
                      {UpdateKind::Insert, {}, packet.rows[0]}, // a duplicate
                      modification(packet, *rowOfEmployee(packet, 1003),
                                   {{QStringLiteral("EST_LIQU"), QStringLiteral("N")}})}};
-        const QList<ReconcileError> errors =
-            engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), delta, c.maxErrors);
+        const QList<ReconcileError> errors = engine->applyUpdates(
+            test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), delta, c.maxErrors);
         ASSERT_EQ(errors.size(), 1);
         EXPECT_EQ(errors[0].row, 1);
         EXPECT_EQ(rowOfEmployee(ruvelRecords(), employee) != nullptr, c.kept);
@@ -489,7 +511,8 @@ TEST_P(ProviderEngineTest, ADeltaOfFieldsBeyondTheTableOrNamedTwiceIsRefusedWhol
         {"a name that reads as SQL",
          {QStringLiteral("SAL_ANUA = 0, EST_LIQU"), FieldType::String},
          QStringLiteral("x")},
-        {"the company twice", {QStringLiteral("cod_empr"), FieldType::Smallint},
+        {"the company twice",
+         {QStringLiteral("cod_empr"), FieldType::Smallint},
          Variant::fromSmallint(2)},
     };
     for (const auto& c : cases) {
@@ -513,8 +536,8 @@ TEST_P(ProviderEngineTest, TheRightsRefuseRowsOneByOne) {
                 {insertion(packet, packet.rows[0], 5001),
                  {UpdateKind::Insert, {}, otherCompany},
                  {UpdateKind::Delete, *rowOfEmployee(packet, 1003), {}}}};
-    const QList<ReconcileError> errors = engine->applyUpdates(
-        test::fullRightsClient({1}), QStringLiteral("DtsPNmRuvel"), delta, -1);
+    const QList<ReconcileError> errors =
+        engine->applyUpdates(test::fullRightsClient({1}), QStringLiteral("DtsPNmRuvel"), delta, -1);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].row, 1);
     EXPECT_EQ(errors[0].message,
@@ -534,8 +557,10 @@ TEST_P(ProviderEngineTest, TheScratchProviderWritesTheTableOfItsStatement) {
     entry[fieldIndex(empty, QStringLiteral("LOG_FECH"))] = at(2024, 3, 5, 10);
     entry[fieldIndex(empty, QStringLiteral("LOG_REGI"))] = QStringLiteral("COD_EMPL = 1001\r\n");
     const Delta delta{empty.fields, {{UpdateKind::Insert, {}, entry}}};
-    ASSERT_TRUE(
-        engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), delta, 0, logRead).isEmpty());
+    ASSERT_TRUE(engine
+                    ->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), delta,
+                                   0, logRead)
+                    .isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("SELECT LOG_REGI FROM GN_LOGBO")).toString(),
               QStringLiteral("COD_EMPL = 1001\r\n"));
 
@@ -543,7 +568,8 @@ TEST_P(ProviderEngineTest, TheScratchProviderWritesTheTableOfItsStatement) {
     for (const QString& sql :
          {QString(), QStringLiteral("SELECT * FROM ZV_CREDE"),
           QStringLiteral("SELECT * FROM GN_USUAR"), QStringLiteral("SELECT * FROM GN_UEMPR")})
-        EXPECT_THROW(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPTemporal"), delta, 0, sql),
+        EXPECT_THROW(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPTemporal"),
+                                          delta, 0, sql),
                      Exception)
             << sql.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM GN_LOGBO")).toInt(), 1);
@@ -552,19 +578,22 @@ TEST_P(ProviderEngineTest, TheScratchProviderWritesTheTableOfItsStatement) {
 TEST_P(ProviderEngineTest, ExecutesOneBoundChange) {
     // Named values in order of first appearance, a repeated name reusing its value.
     const QString hostile = QStringLiteral("x'; DROP TABLE NM_RUVEL; --");
-    EXPECT_EQ(engine->executeChange(test::fullRightsClient(), 
+    EXPECT_EQ(engine->executeChange(
+                  test::fullRightsClient(),
                   QStringLiteral("UPDATE NM_RUVEL SET ACT_USUA = :U, EST_LIQU = :E "
                                  "WHERE COD_EMPR = :C AND (COD_EMPL = :X OR COD_EMPL = :X + 1)"),
                   {QStringLiteral("ZZ"), QStringLiteral("N"), Variant::fromSmallint(1), 1001}),
               2);
-    EXPECT_EQ(engine->executeChange(test::fullRightsClient(), QStringLiteral("UPDATE NM_RUVEL SET ADJ_GUID = ? "
+    EXPECT_EQ(engine->executeChange(test::fullRightsClient(),
+                                    QStringLiteral("UPDATE NM_RUVEL SET ADJ_GUID = ? "
                                                    "WHERE COD_EMPL = ? AND ACT_HORA = ?"),
                                     {hostile, 1003.0, at(2024, 3, 5, 10, 11, 12, 345)}),
               1);
     EXPECT_EQ(
         scalar(QStringLiteral("SELECT ADJ_GUID FROM NM_RUVEL WHERE COD_EMPL = 1003")).toString(),
         hostile);
-    EXPECT_EQ(engine->executeChange(test::fullRightsClient(), QStringLiteral(" DELETE FROM NM_RUVEL WHERE EST_LIQU = "
+    EXPECT_EQ(engine->executeChange(test::fullRightsClient(),
+                                    QStringLiteral(" DELETE FROM NM_RUVEL WHERE EST_LIQU = "
                                                    ":PST_EST_LIQU "),
                                     {QStringLiteral("N")}),
               2);
@@ -584,7 +613,8 @@ TEST_P(ProviderEngineTest, ExecutesOneBoundChange) {
         {QStringLiteral("UPDATE NM_RUVEL SET TIP_LIQU = NULL"), {}}, // the database refuses
     };
     for (const Refused& r : refused)
-        EXPECT_THROW(engine->executeChange(test::fullRightsClient(), r.sql, r.values), Exception) << r.sql.toStdString();
+        EXPECT_THROW(engine->executeChange(test::fullRightsClient(), r.sql, r.values), Exception)
+            << r.sql.toStdString();
     EXPECT_EQ(ruvelCount(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT TIP_LIQU FROM NM_RUVEL")).toString(),
               QStringLiteral("N"));

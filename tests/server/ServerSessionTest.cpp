@@ -157,9 +157,9 @@ TEST_P(ServerSessionTest, CompaniesAreCheckedOnTheServer) {
     EXPECT_THROW(clerk->AsignaEmpresa(VarArrayOf({2})), Exception);
 
     // A change of another company's PTU record is refused row by row, and nothing is written.
-    DataPacket rows = core->providers().getRecords(test::fullRightsClient(), 
-        QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT * FROM NM_RUVEL WHERE COD_EMPR = 2"),
-        {}, 1);
+    DataPacket rows = core->providers().getRecords(
+        test::fullRightsClient(), QStringLiteral("DtsPTemporal"),
+        QStringLiteral("SELECT * FROM NM_RUVEL WHERE COD_EMPR = 2"), {}, 1);
     ASSERT_EQ(rows.rows.size(), 1);
     Delta delta;
     delta.fields = rows.fields;
@@ -167,8 +167,8 @@ TEST_P(ServerSessionTest, CompaniesAreCheckedOnTheServer) {
     QList<ReconcileError> errors = clerk->ApplyUpdates(QStringLiteral("DtsPNmRuvel"), {}, delta, 0);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].message.contains(QStringLiteral("empresa 2")));
-    DataPacket after = core->providers().getRecords(test::fullRightsClient(), 
-        QStringLiteral("DtsPTemporal"),
+    DataPacket after = core->providers().getRecords(
+        test::fullRightsClient(), QStringLiteral("DtsPTemporal"),
         QStringLiteral("SELECT COUNT(*) FROM NM_RUVEL WHERE COD_EMPR = 2"), {}, -1);
     EXPECT_GT(after.rows[0][0].toInt(), 0);
 }

@@ -108,8 +108,7 @@ TEST(SqlGuardTest, AcceptsOneChangeAndTellsWhichKind) {
     };
     for (const Case& c : cases) {
         std::optional<ChangeKind> kind;
-        const auto refusal =
-            refusalOf([&] { kind = requireSingleChangeStatement(c.sql).kind; });
+        const auto refusal = refusalOf([&] { kind = requireSingleChangeStatement(c.sql).kind; });
         EXPECT_FALSE(refusal) << c.sql << ": " << refusal.value_or(QString()).toStdString();
         EXPECT_EQ(kind, c.kind) << c.sql;
     }

@@ -100,7 +100,8 @@ TEST_P(LoginThrottleServerTest, ManyWrongLoginsAtOnceAllEndAndTheServerStillLogs
         const std::string session = client.openSession(classicClass());
         // Half of them guess at a user who does not exist.
         const QString user = i % 2 ? text(server::DemoAdministratorCode) : QStringLiteral("NADIE");
-        const LoginOutcome outcome = logIn(client, session, user, QStringLiteral("adivina%1").arg(i));
+        const LoginOutcome outcome =
+            logIn(client, session, user, QStringLiteral("adivina%1").arg(i));
         if (outcome.status.ok() && outcome.result == 1 &&
             (outcome.error == refusedLogin || outcome.error.startsWith(backingOff)))
             ++answered;
@@ -151,8 +152,9 @@ TEST_P(LoginThrottleServerTest, WrongLoginsAreHeldBackWhateverTheSpellingThenThe
     EXPECT_EQ(client.getRecords(session, ruvelProvider).error_code(),
               grpc::StatusCode::FAILED_PRECONDITION);
 
-    const LoginOutcome right = logInOnceAllowed(client, session, text(server::DemoAdministratorCode),
-                                                text(server::DemoAdministratorPassword));
+    const LoginOutcome right =
+        logInOnceAllowed(client, session, text(server::DemoAdministratorCode),
+                         text(server::DemoAdministratorPassword));
     EXPECT_EQ(right.result, 2) << right.error.toStdString();
     EXPECT_TRUE(client.getRecords(session, ruvelProvider).ok());
 
@@ -191,9 +193,10 @@ TEST_P(LoginSessionCapTest, SessionsWithoutALoginAreCappedAndLoggedInOnesGoOn) {
     EXPECT_TRUE(client.getRecords(working, ruvelProvider).ok());
 
     // A session that logs in, or closes, makes room for another.
-    EXPECT_EQ(logIn(client, waiting[0], text(server::DemoClerkCode), text(server::DemoClerkPassword))
-                  .result,
-              2);
+    EXPECT_EQ(
+        logIn(client, waiting[0], text(server::DemoClerkCode), text(server::DemoClerkPassword))
+            .result,
+        2);
     EXPECT_FALSE(client.openSession(classicClass()).empty());
     EXPECT_TRUE(client.closeSession(waiting[1]).ok());
     EXPECT_FALSE(client.openSession(classicClass()).empty());

@@ -29,8 +29,8 @@ protected:
 
 TEST_P(EndlessReadStopTest, SigtermInterruptsTheReadsAndExitsCleanly) {
     // Thousands of rows to the fourth power: no engine gets through them.
-    const QString endless = QStringLiteral(
-        "SELECT COUNT(*) FROM NM_RUVEL A, NM_RUVEL B, NM_RUVEL C, NM_RUVEL D");
+    const QString endless =
+        QStringLiteral("SELECT COUNT(*) FROM NM_RUVEL A, NM_RUVEL B, NM_RUVEL C, NM_RUVEL D");
     std::atomic<int> ended = 0;
     std::vector<std::thread> readers;
     for (int i = 0; i < workers; ++i) {

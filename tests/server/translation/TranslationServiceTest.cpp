@@ -1,5 +1,6 @@
 // The translation service at the HTTP and SOAP level: what it answers to requests the client
-// object does not send, and that it keeps serving after them.
+// object does not send, how it bounds slow and endless ones, and that it keeps serving after
+// them.
 #include "server/translation/TranslationService.h"
 
 #include "remote/BRELTClientObject.h"
@@ -8,11 +9,20 @@
 #include "remote/SoapHttpClient.h"
 #include "tests/server/translation/TranslationTestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
+#include <arpa/inet.h>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string_view>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace cnm::test {
 namespace {
@@ -125,18 +135,19 @@ TEST_P(TranslationServiceTest, ABadRequestGetsAFaultAndTheServiceGoesOn) {
         {"body above the limit", "POST", "/ZWsBrelt", "", std::string((1 << 20) + 1, 'x'), 413},
         {"chunked body at the limit", "POST", "/ZWsBrelt", "", std::string(1 << 20, 'x'), 500,
          Sending::Chunked},
-        {"chunked body above the limit", "POST", "/ZWsBrelt", "",
-         std::string((1 << 20) + 1, 'x'), 413, Sending::Chunked},
-        {"body above the limit once unpacked", "POST", "/ZWsBrelt", "",
-         std::string(8 << 20, 'x'), 413, Sending::Deflated},
+        {"chunked body above the limit", "POST", "/ZWsBrelt", "", std::string((1 << 20) + 1, 'x'),
+         413, Sending::Chunked},
+        {"body above the limit once unpacked", "POST", "/ZWsBrelt", "", std::string(8 << 20, 'x'),
+         413, Sending::Deflated},
     };
     httplib::Client http("127.0.0.1", service.port());
     for (const BadRequest& bad : requests) {
         httplib::Headers headers;
         if (!bad.soapAction.empty())
             headers.emplace("SOAPAction", '"' + bad.soapAction + '"');
-        const httplib::Result result =
-            std::string(bad.method) == "GET" ? http.Get(bad.path, headers) : post(http, bad, headers);
+        const httplib::Result result = std::string(bad.method) == "GET"
+                                           ? http.Get(bad.path, headers)
+                                           : post(http, bad, headers);
         ASSERT_TRUE(result) << bad.what << ": " << httplib::to_string(result.error());
         EXPECT_EQ(result->status, bad.status) << bad.what;
         EXPECT_THROW(soap::readSoapBody(QByteArray::fromStdString(result->body)), soap::SoapFault)
@@ -182,6 +193,129 @@ TEST_P(TranslationServiceTest, ASecondServiceCannotTakeTheSamePort) {
 }
 
 CNM_FOR_BOTH_ENGINES(TranslationServiceTest);
+
+// A client on a plain socket, for what an HTTP client does not send.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        // A server that stops reading without closing must not hang the test.
+        const timeval patience{5, 0};
+        ::setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof(patience));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ =
+            ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~RawConnection() { ::close(socket_); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return connected_; }
+    // False once the server has closed the connection.
+    bool send(std::string_view data) {
+        return ::send(socket_, data.data(), data.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(data.size());
+    }
+    // Whether the server closes the connection within the time; what it answers is dropped.
+    bool closedWithin(std::chrono::milliseconds time) {
+        const QDeadlineTimer deadline(time);
+        std::array<char, 4096> answer;
+        for (;;) {
+            pollfd entry{socket_, POLLIN, 0};
+            if (::poll(&entry, 1, static_cast<int>(deadline.remainingTime())) <= 0)
+                return false;
+            if (::recv(socket_, answer.data(), answer.size(), 0) <= 0)
+                return true;
+        }
+    }
+
+private:
+    int socket_;
+    bool connected_ = false;
+};
+
+// The service with a short time for each request, beside the demo one.
+class TranslationConnectionTest : public testing::Test {
+protected:
+    static constexpr std::chrono::seconds requestTime{1};
+
+    void SetUp() override {
+        demo.start();
+        server::TranslationServiceOptions options;
+        options.requestTime = requestTime;
+        service = std::make_unique<server::TranslationService>(demo.core(), options);
+        port = service->start();
+    }
+
+    // Whether the service answers the dictionary within the client's own time limit.
+    bool serves() const {
+        TBRELTClientObject client;
+        client.URL = QStringLiteral("http://127.0.0.1:%1/ZWsBrelt").arg(port);
+        Variant dictionary;
+        QString error;
+        return client.Especificacion(VarArrayOf({2, QStringLiteral("ZNmRuvel")}), dictionary,
+                                     error) == 0;
+    }
+
+    DemoTranslationServer demo{server::Engine::SQLite};
+    std::unique_ptr<server::TranslationService> service;
+    int port = 0;
+};
+
+TEST_F(TranslationConnectionTest, SlowClientsAreDroppedAndDoNotHoldTheService) {
+    // More of them than the library's threads serve by default.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send("POST /ZWsBrelt HTTP/1.1\r\nX-Slow: ");
+    }
+    // Each sends a byte of its header now and then, well within any single read's time.
+    std::atomic<bool> trickling = true;
+    std::thread trickle([&] {
+        while (trickling) {
+            for (const auto& connection : slow)
+                connection->send("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    EXPECT_TRUE(serves());
+    for (const auto& connection : slow)
+        EXPECT_TRUE(connection->closedWithin(requestTime + std::chrono::seconds(4)));
+    trickling = false;
+    trickle.join();
+    EXPECT_TRUE(serves());
+}
+
+TEST_F(TranslationConnectionTest, ARequestThatNeverEndsIsCutOff) {
+    struct Endless {
+        const char* what;
+        std::string start;
+        std::string repeated;
+    };
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+    const Endless requests[] = {
+        {"request line", "POST /", std::string(0x10000, 'x')},
+        {"header", "POST /ZWsBrelt HTTP/1.1\r\nX-Long: ", std::string(0x10000, 'x')},
+        {"headers", "POST /ZWsBrelt HTTP/1.1\r\n", "X-Many: x\r\n"},
+        {"chunked body",
+         "POST /ZWsBrelt HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n", chunk},
+    };
+    constexpr size_t tooMuch = 64 << 20;
+    for (const Endless& request : requests) {
+        RawConnection connection(port);
+        ASSERT_TRUE(connection.connected());
+        size_t sent = 0;
+        bool taken = connection.send(request.start);
+        for (; taken && sent < tooMuch; sent += request.repeated.size())
+            taken = connection.send(request.repeated);
+        EXPECT_LT(sent, tooMuch) << request.what;
+        EXPECT_TRUE(connection.closedWithin(std::chrono::seconds(5))) << request.what;
+        EXPECT_TRUE(serves()) << request.what;
+    }
+}
 
 TEST(TranslationServiceOptionsTest, ListenAddressesAreHostAndPort) {
     const server::TranslationServiceOptions ipv4 =
