@@ -170,31 +170,27 @@ void grantTable(QStringList& script, const TableDef& table, const QString& role)
     script.append(QStringLiteral("CREATE POLICY cnm_read ON %1 FOR SELECT TO %2 USING (%3)")
                       .arg(table.name, role, policyCondition(table, {}, {})));
 
+    // Each write the rules allow anybody: its grant, and its policy, which checks the row
+    // (the new row for an insert, the row found and the row it becomes for an update).
     const WriteRule& rule = writeRuleOf(table.name);
-    const QString& user = rule.userColumn;
-    if (rule.insert.who != WriteRule::Who::Nobody) {
-        script.append(QStringLiteral("GRANT INSERT ON %1 TO %2").arg(table.name, role));
-        script.append(
-            QStringLiteral("CREATE POLICY cnm_insert ON %1 FOR INSERT TO %2 WITH "
-                           "CHECK (%3)")
-                .arg(table.name, role,
-                     policyCondition(table, user, writeGrant(table.name, WriteKind::Insert))));
-    }
-    if (rule.update.who != WriteRule::Who::Nobody) {
-        script.append(QStringLiteral("GRANT UPDATE ON %1 TO %2").arg(table.name, role));
-        script.append(
-            QStringLiteral("CREATE POLICY cnm_update ON %1 FOR UPDATE TO %2 USING "
-                           "(%3) WITH CHECK (%4)")
-                .arg(table.name, role,
-                     policyCondition(table, user, writeGrant(table.name, WriteKind::Update)),
-                     policyCondition(table, user, {})));
-    }
-    if (rule.remove.who != WriteRule::Who::Nobody) {
-        script.append(QStringLiteral("GRANT DELETE ON %1 TO %2").arg(table.name, role));
-        script.append(
-            QStringLiteral("CREATE POLICY cnm_delete ON %1 FOR DELETE TO %2 USING (%3)")
-                .arg(table.name, role,
-                     policyCondition(table, user, writeGrant(table.name, WriteKind::Delete))));
+    const std::pair<WriteKind, const char*> writes[] = {{WriteKind::Insert, "INSERT"},
+                                                        {WriteKind::Update, "UPDATE"},
+                                                        {WriteKind::Delete, "DELETE"}};
+    for (const auto& [kind, name] : writes) {
+        if (rule.need(kind).who == WriteRule::Who::Nobody)
+            continue;
+        const QString command = QLatin1String(name);
+        const QString allowed =
+            policyCondition(table, rule.userColumn, writeGrant(table.name, kind));
+        const QString clauses =
+            kind == WriteKind::Insert ? QStringLiteral("WITH CHECK (%1)").arg(allowed)
+            : kind == WriteKind::Delete
+                ? QStringLiteral("USING (%1)").arg(allowed)
+                : QStringLiteral("USING (%1) WITH CHECK (%2)")
+                      .arg(allowed, policyCondition(table, rule.userColumn, {}));
+        script.append(QStringLiteral("GRANT %1 ON %2 TO %3").arg(command, table.name, role));
+        script.append(QStringLiteral("CREATE POLICY cnm_%1 ON %2 FOR %3 TO %4 %5")
+                          .arg(command.toLower(), table.name, command, role, clauses));
     }
 }
 
