@@ -131,6 +131,9 @@ public:
     int run(QSqlQuery& query, const QString& sql, const QList<QVariant>& values) {
         return connection_.run(query, sql, values);
     }
+    int runPrepared(const QString& sql, const QList<QVariant>& values) {
+        return connection_.runPrepared(sql, values);
+    }
     void savepoint(const QString& statement) { connection_.savepoint(statement); }
     QString writeTarget(const QString& table) const { return connection_.writeTarget(table); }
     void commit() { connection_.commit(); }
@@ -310,7 +313,7 @@ public:
         : call_(call), engine_(engine), layout_(layout) {}
 
     // The rows written (0 when a modification or deletion found no row).
-    int write(const DeltaRow& row, QSqlQuery& statement) {
+    int write(const DeltaRow& row) {
         QList<QVariant> binds;
         QString sql;
         switch (row.kind) {
@@ -326,7 +329,7 @@ public:
             sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(target(), originalKey(row, binds));
             break;
         }
-        return call_.run(statement, sql, binds);
+        return call_.runPrepared(sql, binds);
     }
 
     // The row as the database holds it now, found by the key the client meant to leave it
@@ -486,15 +489,14 @@ std::optional<ReconcileError> applyRow(ClientCall& call, RowWriter& writer,
             return error;
         }
     }
-    QSqlQuery& statement = call.newQuery();
     call.savepoint(QStringLiteral("SAVEPOINT cnm_row"));
     try {
-        if (writer.write(row, statement) > 0) {
+        if (writer.write(row) > 0) {
             call.savepoint(QStringLiteral("RELEASE SAVEPOINT cnm_row"));
             return std::nullopt;
         }
         error.message = notFoundMessage;
-        error.currentValues = writer.currentValues(row, statement);
+        error.currentValues = writer.currentValues(row, call.newQuery());
     } catch (const Exception& failure) {
         error.message = failure.message();
     }

@@ -5,6 +5,16 @@
 
 namespace cnm::server {
 
+int ClientConnection::runPrepared(const QString& sql, const QList<QVariant>& values) {
+    auto found = prepared_.find(sql);
+    if (found == prepared_.end()) {
+        QSqlQuery query(db_);
+        prepare(query, sql);
+        found = prepared_.emplace(sql, std::move(query)).first;
+    }
+    return execute(found->second, values);
+}
+
 void ClientConnection::fail(Failure failure, const QString& engineText) const {
     if (interrupted_) {
         qCWarning(serverLog) << user_ << "statement interrupted";

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <atomic>
+#include <unordered_map>
 
 namespace cnm::server {
 
@@ -29,7 +30,13 @@ public:
     // Prepares `sql` on `query`, binds `values` in order and runs it as client work; returns
     // the rows it changed. Raises EDatabaseError: for what the engine refused, "no tiene
     // permiso"; for a statement ended by its time limit or by interrupt(), says which.
-    virtual int run(QSqlQuery& query, const QString& sql, const QList<QVariant>& values) = 0;
+    int run(QSqlQuery& query, const QString& sql, const QList<QVariant>& values) {
+        prepare(query, sql);
+        return execute(query, values);
+    }
+    // The same for the server's own statements of a delta, which stay prepared for the next
+    // calls of the same client.
+    int runPrepared(const QString& sql, const QList<QVariant>& values);
 
     // How the server's own statements of a Write call name the table they write.
     virtual QString writeTarget(const QString& table) const { return table; }
@@ -45,6 +52,16 @@ public:
     QSqlDatabase database() const { return db_; }
 
 protected:
+    virtual void prepare(QSqlQuery& query, const QString& sql) = 0;
+    virtual int execute(QSqlQuery& query, const QList<QVariant>& values) = 0;
+    // Forgets the prepared statements, outside a transaction: when they were checked for
+    // another client, or when there are many.
+    void forgetPrepared() { prepared_.clear(); }
+    void limitPrepared() {
+        if (prepared_.size() > 64)
+            prepared_.clear();
+    }
+
     enum class Failure { Refused, TimedOut, Other };
     // The exception for a failed client statement, with the message the client sees.
     [[noreturn]] void fail(Failure failure, const QString& engineText) const;
@@ -53,6 +70,9 @@ protected:
     QString user_;
     std::chrono::milliseconds statementTime_{0};
     std::atomic<bool> interrupted_{false};
+
+private:
+    std::unordered_map<QString, QSqlQuery> prepared_;
 };
 
 } // namespace cnm::server

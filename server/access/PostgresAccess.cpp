@@ -97,22 +97,23 @@ void ensureRole(QSqlDatabase& owner, const DatabaseUrl& url, const QString& role
 
 // The client of the calling backend, as the server wrote it before the call.
 void createContext(QStringList& script, const QString& role) {
+    const QString table = QString::fromLatin1(clientContextTable);
     script.append(QStringLiteral("CREATE UNLOGGED TABLE IF NOT EXISTS %1 (PID INTEGER PRIMARY "
                                  "KEY, COD_USUA VARCHAR(8) NOT NULL, COMPANIES SMALLINT[] NOT "
                                  "NULL, WRITES TEXT[] NOT NULL)")
-                      .arg(clientContextTable));
-    const QString header = QStringLiteral("STABLE SECURITY DEFINER SET search_path = pg_catalog, "
-                                          "public, pg_temp AS $body$ ");
-    const QString row = QStringLiteral("FROM public.%1 WHERE PID = pg_backend_pid()")
-                            .arg(QString::fromLatin1(clientContextTable).toLower());
-    script.append(QStringLiteral("CREATE OR REPLACE FUNCTION cnm_client_companies() RETURNS "
-                                 "SMALLINT[] LANGUAGE sql ") +
-                  header +
-                  QStringLiteral("SELECT COALESCE((SELECT COMPANIES %1), '{}') $body$").arg(row));
-    script.append(QStringLiteral("CREATE OR REPLACE FUNCTION cnm_client_user() RETURNS TEXT "
-                                 "LANGUAGE sql ") +
-                  header +
-                  QStringLiteral("SELECT COALESCE((SELECT COD_USUA %1), '') $body$").arg(row));
+                      .arg(table));
+    // Each client connection reads its own row and nothing else; only the owner writes them.
+    // The policies read it with the caller's rights, in sub-queries the engine runs once per
+    // statement.
+    script.append(QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(table));
+    script.append(QStringLiteral("DROP POLICY IF EXISTS cnm_own ON %1").arg(table));
+    script.append(QStringLiteral("CREATE POLICY cnm_own ON %1 FOR SELECT TO %2 USING (PID = "
+                                 "pg_backend_pid())")
+                      .arg(table, role));
+    script.append(QStringLiteral("GRANT SELECT ON %1 TO %2").arg(table, role));
+    const QString header = QStringLiteral("STABLE SECURITY INVOKER AS $body$ ");
+    const QString row =
+        QStringLiteral("FROM public.%1 WHERE PID = pg_backend_pid()").arg(table.toLower());
     // Raises instead of answering false, so that a write the rights refuse fails with a
     // clear message instead of changing no row.
     script.append(QStringLiteral("CREATE OR REPLACE FUNCTION cnm_client_may(wanted TEXT) "
@@ -124,24 +125,22 @@ void createContext(QStringList& script, const QString& role) {
                                  "user''s rights do not allow the write ' || wanted; "
                                  "END $body$")
                       .arg(row));
-    for (const char* function :
-         {"cnm_client_companies()", "cnm_client_user()", "cnm_client_may(TEXT)"}) {
-        script.append(
-            QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(QLatin1String(function)));
-        script.append(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2")
-                          .arg(QLatin1String(function), role));
-    }
+    script.append(QStringLiteral("REVOKE ALL ON FUNCTION cnm_client_may(TEXT) FROM PUBLIC"));
+    script.append(QStringLiteral("GRANT EXECUTE ON FUNCTION cnm_client_may(TEXT) TO %1").arg(role));
 }
 
 QString policyCondition(const TableDef& table, const QString& rowUser, const QString& may) {
+    const QString own = QStringLiteral("(SELECT %2 FROM public.%1 WHERE PID = pg_backend_pid())")
+                            .arg(QString::fromLatin1(clientContextTable).toLower());
     QStringList parts;
     if (!may.isEmpty())
         parts.append(QStringLiteral("(SELECT cnm_client_may('%1'))").arg(may));
     if (belongsToCompany(table.name))
-        parts.append(
-            QStringLiteral("COD_EMPR = ANY (CAST((SELECT cnm_client_companies()) AS SMALLINT[]))"));
+        parts.append(QStringLiteral("COD_EMPR = ANY (CAST(%1 AS SMALLINT[]))")
+                         .arg(own.arg(QStringLiteral("COMPANIES"))));
     if (!rowUser.isEmpty())
-        parts.append(QStringLiteral("UPPER(TRIM(%1)) = (SELECT cnm_client_user())").arg(rowUser));
+        parts.append(QStringLiteral("UPPER(TRIM(%1)) = %2")
+                         .arg(rowUser, own.arg(QStringLiteral("COD_USUA"))));
     return parts.isEmpty() ? QStringLiteral("true") : parts.join(QStringLiteral(" AND "));
 }
 

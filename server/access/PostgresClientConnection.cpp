@@ -36,7 +36,8 @@ public:
                std::chrono::milliseconds statementTime) override;
     void commit() override;
     void rollback() noexcept override;
-    int run(QSqlQuery& query, const QString& sql, const QList<QVariant>& values) override;
+    void prepare(QSqlQuery& query, const QString& sql) override;
+    int execute(QSqlQuery& query, const QList<QVariant>& values) override;
     void savepoint(const QString& statement) override;
     void interrupt() override;
     bool broken() const override { return PQstatus(handle_) == CONNECTION_BAD; }
@@ -118,6 +119,7 @@ void PostgresClientConnection::begin(const ClientContext& client, ClientWork wor
     user_ = client.user;
     statementTime_ = statementTime;
     interrupted_ = false;
+    limitPrepared();
     writeContext(client);
     // One round trip: the transaction, its time limit and the names it resolves, which no
     // statement of an earlier call can have changed for this one.
@@ -140,14 +142,16 @@ void PostgresClientConnection::rollback() noexcept {
     query.exec(QStringLiteral("ROLLBACK"));
 }
 
-int PostgresClientConnection::run(QSqlQuery& query, const QString& sql,
-                                  const QList<QVariant>& values) {
+void PostgresClientConnection::prepare(QSqlQuery& query, const QString& sql) {
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     if (!query.prepare(sql))
         failWith(query.lastError());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
+}
+
+int PostgresClientConnection::execute(QSqlQuery& query, const QList<QVariant>& values) {
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
     if (!query.exec())
         failWith(query.lastError());
     return qMax(0, query.numRowsAffected());

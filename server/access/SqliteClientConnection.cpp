@@ -71,7 +71,8 @@ public:
                std::chrono::milliseconds statementTime) override;
     void commit() override;
     void rollback() noexcept override;
-    int run(QSqlQuery& query, const QString& sql, const QList<QVariant>& values) override;
+    void prepare(QSqlQuery& query, const QString& sql) override;
+    int execute(QSqlQuery& query, const QList<QVariant>& values) override;
     void savepoint(const QString& statement) override;
     QString writeTarget(const QString& table) const override {
         return QStringLiteral("main.") + table;
@@ -237,17 +238,23 @@ void SqliteClientConnection::createWriteTriggers(const TableDef& table, const Wr
             result.append(prefix + name);
         return result;
     };
-    // Refusals raised by the triggers, before anything is pending.
-    auto checks = [&](const QString& row) {
+    // Refusals raised by the triggers for the rows they are given (OLD, NEW or both), one
+    // statement per kind of refusal.
+    auto checks = [&](const QStringList& rows) {
         QStringList statements;
+        QStringList companies;
+        QStringList users;
+        for (const QString& row : rows) {
+            companies.append(QStringLiteral("cnm_company(%1.COD_EMPR)").arg(row));
+            users.append(
+                QStringLiteral("UPPER(TRIM(%1.%2)) IS cnm_user()").arg(row, rule.userColumn));
+        }
         if (belongsToCompany(table.name))
-            statements.append(QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE NOT "
-                                             "cnm_company(%2.COD_EMPR)")
-                                  .arg(otherCompanyRow, row));
+            statements.append(QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE NOT (%2)")
+                                  .arg(otherCompanyRow, companies.join(QStringLiteral(" AND "))));
         if (!rule.userColumn.isEmpty())
-            statements.append(QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE "
-                                             "UPPER(TRIM(%2.%3)) IS NOT cnm_user()")
-                                  .arg(otherUserRow, row, rule.userColumn));
+            statements.append(QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE NOT (%2)")
+                                  .arg(otherUserRow, users.join(QStringLiteral(" AND "))));
         return statements;
     };
     const QString none = QStringList(match.size(), QStringLiteral("NULL")).join(u',');
@@ -260,12 +267,12 @@ void SqliteClientConnection::createWriteTriggers(const TableDef& table, const Wr
         QString newValues;
     };
     const QList<Trigger> triggers{
-        {WriteKind::Insert, "INSERT", checks(QStringLiteral("NEW")), none,
+        {WriteKind::Insert, "INSERT", checks({QStringLiteral("NEW")}), none,
          prefixed(columns, QStringLiteral("NEW.")).join(u',')},
-        {WriteKind::Update, "UPDATE", checks(QStringLiteral("OLD")) + checks(QStringLiteral("NEW")),
+        {WriteKind::Update, "UPDATE", checks({QStringLiteral("OLD"), QStringLiteral("NEW")}),
          prefixed(match, QStringLiteral("OLD.")).join(u','),
          prefixed(columns, QStringLiteral("NEW.")).join(u',')},
-        {WriteKind::Delete, "DELETE", checks(QStringLiteral("OLD")),
+        {WriteKind::Delete, "DELETE", checks({QStringLiteral("OLD")}),
          prefixed(match, QStringLiteral("OLD.")).join(u','), nulls},
     };
     // The rows of the table a pending change names: by key through the table's index, or, in
@@ -359,6 +366,8 @@ sqlite3_stmt* SqliteClientConnection::prepareTrusted(const QString& sql) {
 void SqliteClientConnection::begin(const ClientContext& client, ClientWork work,
                                    std::chrono::milliseconds statementTime) {
     if (!(client_ == client)) {
+        // The authorizer checked the prepared statements for the previous client.
+        forgetPrepared();
         client_ = client;
         user_ = client.user;
         userKey_ = client.user.trimmed().toUpper();
@@ -368,6 +377,7 @@ void SqliteClientConnection::begin(const ClientContext& client, ClientWork work,
     }
     statementTime_ = statementTime;
     interrupted_ = false;
+    limitPrepared();
     // Reads run alone and see one state of the file; writes take the write lock at once.
     if (work != ClientWork::Read)
         trusted(QStringLiteral("BEGIN IMMEDIATE"));
@@ -402,11 +412,9 @@ void SqliteClientConnection::interrupt() {
     sqlite3_interrupt(handle_);
 }
 
-int SqliteClientConnection::run(QSqlQuery& query, const QString& sql,
-                                const QList<QVariant>& values) {
+void SqliteClientConnection::prepare(QSqlQuery& query, const QString& sql) {
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    deadline_ = Clock::now() + statementTime_;
     touched_.clear();
     if (!query.prepare(sql))
         failStatement(query.lastError().databaseText());
@@ -419,8 +427,12 @@ int SqliteClientConnection::run(QSqlQuery& query, const QString& sql,
         if (mode_ == Mode::Read && !sqlite3_stmt_readonly(statement))
             fail(Failure::Refused, QStringLiteral("a read may not change anything"));
     }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
+}
+
+int SqliteClientConnection::execute(QSqlQuery& query, const QList<QVariant>& values) {
+    deadline_ = Clock::now() + statementTime_;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
     if (!query.exec())
         failStatement(query.lastError().databaseText());
     if (mode_ == Mode::Read)

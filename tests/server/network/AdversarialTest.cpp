@@ -477,8 +477,10 @@ QList<HostileCase> engineReads() {
          Expect::Refused},
         {"a file imported", Engines::PostgreSQL, "SELECT \"lo_import\"('/etc/hostname') AS x",
          Expect::Refused},
-        {"the clients' contexts", Engines::PostgreSQL, "SELECT * FROM U&\"zv\\005fcontx\"",
-         Expect::Refused},
+        // A client connection reads its own context row, and no other.
+        {"the other clients' contexts", Engines::PostgreSQL,
+         "SELECT * FROM U&\"zv\\005fcontx\" WHERE pid <> U&\"pg\\005fbackend\\005fpid\"()",
+         Expect::NoRows},
         {"other sessions' statements", Engines::PostgreSQL,
          "SELECT query FROM U&\"pg\\005fstat\\005factivity\" "
          "WHERE usename = current_user AND pid <> U&\"pg\\005fbackend\\005fpid\"()",
