@@ -32,9 +32,11 @@ function(cnm_add_test name)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     endif()
-    # Discovery runs just before the tests, so that listing sees the same environment.
+    # The environment comes with the command that runs the test (and lists its cases): a
+    # list given as the tests' ENVIRONMENT property would arrive as its first variable only.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${CNM_TEST_ENV}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${CNM_TEST_ENV}" RUN_SERIAL ${serial})
+        PROPERTIES RUN_SERIAL ${serial})
 endfunction()
