@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <google/protobuf/stubs/logging.h>
 
 namespace {
 
@@ -36,6 +37,12 @@ void decodeRecords(const std::uint8_t* data, std::size_t size) {
 }
 
 } // namespace
+
+// protobuf logs every message it cannot parse; hostile bytes are all this target parses.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    google::protobuf::SetLogHandler(nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > static_cast<std::size_t>(INT32_MAX))
