@@ -4,6 +4,7 @@
 #include "module/Session.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/ui/QtDialogs.h"
 #include "ptu/DtmNmRuvel.h"
 #include "ptu/FrmNmRuvel.h"
 #include "remote/NetworkTransport.h"
@@ -30,6 +31,8 @@ void requireApplication() {
 quintptr enter(const SessionArguments& arguments) {
     requireApplication();
     StoreSession(arguments);
+    // Messages, confirmations and the reconcile dialog of the module's datasets.
+    installQtDialogs();
     // A connection with no computer name reaches the server inside this process.
     server::registerEmbeddedServer(ModuleServerIdentity());
     installNetworkTransport();

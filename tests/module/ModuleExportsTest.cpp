@@ -1,6 +1,7 @@
 // Loads the module by name, as the host does, and drives it through its exports only.
 #include "module/Session.h"
 #include "platform/Exceptions.h"
+#include "platform/ui/QtDialogs.h"
 
 #include <QApplication>
 #include <QLibrary>
@@ -52,6 +53,12 @@ TEST_F(ModuleExportsTest, EveryExportResolvesByName) {
           "getServerPublicT", "getServerGuidNetW", "getServerNameNetW", "getServerPublicTW",
           "CambiarTamano", "CambiarTamanoW", "CambiarAltura", "PFormCreate"})
         EXPECT_NE(library->resolve(name), nullptr) << name;
+}
+
+TEST_F(ModuleExportsTest, TheEntryInstallsTheQtDialogs) {
+    setDialogs({});
+    enterW(u"", u"");
+    EXPECT_NE(dynamic_cast<QtDialogs*>(&dialogs()), nullptr);
 }
 
 TEST_F(ModuleExportsTest, WideEntryStoresTheSessionAndReturnsTheFormWindow) {
