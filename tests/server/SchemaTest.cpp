@@ -300,6 +300,29 @@ TEST_P(SchemaTest, EnsuringTwiceKeepsTablesAndData) {
     EXPECT_EQ(single(QStringLiteral("SELECT VERSION FROM ZV_SCHEMA")).toInt(), schemaVersion());
 }
 
+TEST_P(SchemaTest, TheHashesOfAFirstVersionDatabaseMoveToTheSecretsFile) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "only SQLite keeps the secrets in a file of their own";
+    ensureSchema(*database);
+    // A database as the first version left it: the hashes in the database's own file.
+    execute(QStringLiteral("CREATE TABLE main.ZV_CREDE (COD_USUA VARCHAR(8) PRIMARY KEY, "
+                           "PWD_HASH VARCHAR(255) NOT NULL)"));
+    execute(QStringLiteral("INSERT INTO main.ZV_CREDE VALUES ('ADMIN', 'hash-of-admin')"));
+    execute(QStringLiteral("DELETE FROM credentials.ZV_CREDE"));
+    execute(QStringLiteral("UPDATE ZV_SCHEMA SET VERSION = 1"));
+
+    ensureSchema(*database);
+    EXPECT_EQ(single(QStringLiteral("SELECT VERSION FROM ZV_SCHEMA")).toInt(), schemaVersion());
+    EXPECT_EQ(single(QStringLiteral("SELECT PWD_HASH FROM credentials.ZV_CREDE WHERE COD_USUA = "
+                                    "'ADMIN'"))
+                  .toString(),
+              QStringLiteral("hash-of-admin"));
+    EXPECT_EQ(single(QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master WHERE name = "
+                                    "'ZV_CREDE'"))
+                  .toInt(),
+              0);
+}
+
 TEST_P(SchemaTest, MigrationStepRunsOnceForItsEngine) {
     ensureSchema(*database);
     const int next = schemaVersion() + 1;
