@@ -32,7 +32,7 @@ void registerServer() {
 void logIn(SDCOMConnection& other) {
     registerServer();
     other.setServerGUID(benchClass);
-    other.setConnected(true);
+    other.SetConnected(true);
     Variant login =
         VarArrayOf({QString(), SeededPtuDatabase::administrator, SeededPtuDatabase::password,
                     QStringLiteral("C"), 1, QStringLiteral("ZNmRuvel"), QStringLiteral("127.0.0.1"),

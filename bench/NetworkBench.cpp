@@ -2,8 +2,8 @@
 // trip, and GetRecords of 50,000 NM_RUVEL rows (target: at most 3x in-process).
 
 #include "bench/SeededPtuDatabase.h"
+#include "contract/WireCodec.h"
 #include "remote/NetworkTransport.h"
-#include "remote/WireCodec.h"
 #include "server/ServerSession.h"
 #include "server/network/NetworkServer.h"
 

@@ -1,10 +1,10 @@
 // The caption translation: fetching the demo dictionary from the translation service over
 // loopback, and applying it to a form of a few hundred components.
+#include "forms/ZLngDefi.h"
 #include "platform/ClientDataSet.h"
 #include "platform/PublishedBindings.h"
 #include "remote/BRELTClientObject.h"
 #include "remote/SDataSource.h"
-#include "remote/ZLngDefi.h"
 #include "server/DemoData.h"
 #include "server/Schema.h"
 #include "server/ServerCore.h"

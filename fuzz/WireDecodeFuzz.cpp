@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the decoders, as a hostile peer would send them.
+#include "contract/WireCodec.h"
 #include "platform/Exceptions.h"
-#include "remote/WireCodec.h"
 
 #include <cstddef>
 #include <cstdint>

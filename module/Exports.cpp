@@ -7,8 +7,8 @@
 #include "platform/ui/QtDialogs.h"
 #include "ptu/DtmNmRuvel.h"
 #include "ptu/FrmNmRuvel.h"
+#include "remote/InProcessServerLibrary.h"
 #include "remote/NetworkTransport.h"
-#include "server/EmbeddedServer.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -34,7 +34,7 @@ quintptr enter(const SessionArguments& arguments) {
     // Messages, confirmations and the reconcile dialog of the module's datasets.
     installQtDialogs();
     // A connection with no computer name reaches the server inside this process.
-    server::registerEmbeddedServer(ModuleServerIdentity());
+    registerInProcessServer(ModuleServerIdentity());
     installNetworkTransport();
     DtmNmRuvel = new TDtmNmRuvel(QCoreApplication::instance());
     FrmNmRuvel = new TFrmNmRuvel();

@@ -109,10 +109,4 @@ void ClearSession() {
         value->clear();
 }
 
-ServerIdentity ModuleServerIdentity() {
-    return {QString::fromUtf16(ModuleClassicGUID), QString::fromUtf16(ModuleClassicProgID),
-            QString::fromUtf16(ModuleManagedGUID), QString::fromUtf16(ModuleManagedProgID),
-            QString::fromUtf16(ModulePublicKeyToken)};
-}
-
 } // namespace cnm

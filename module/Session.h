@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remote/ConnectionSetup.h"
+#include "contract/ServerIdentity.h"
 
 #include <QString>
 
@@ -25,13 +25,6 @@ extern QString ServerManagedGUID;
 extern QString ServerManagedProgID;
 extern QString ServerPublicKeyToken;
 
-// The fixed values behind the five server identities.
-inline constexpr char16_t ModuleClassicGUID[] = u"{6C2B9F4E-3A71-4D58-9E0B-1F8A2C7D4E35}";
-inline constexpr char16_t ModuleClassicProgID[] = u"ZNmRuvel.ZNmRuvelDmr";
-inline constexpr char16_t ModuleManagedGUID[] = u"{A4E81C3D-92B7-4F06-8D5A-3B6C0E9F7A12}";
-inline constexpr char16_t ModuleManagedProgID[] = u"ZNmRuvelBD.ZNmRuvel";
-inline constexpr char16_t ModulePublicKeyToken[] = u"c1d7e94f0b2a6358";
-
 struct SessionArguments {
     QString connectionKind;
     QString loginKey;
@@ -47,9 +40,6 @@ struct SessionArguments {
 // the server identities set, the version text split into version and date.
 void StoreSession(const SessionArguments& arguments);
 void ClearSession();
-
-// The module's server identities as a connection needs them.
-ServerIdentity ModuleServerIdentity();
 
 // Reduces the host's filter text (words and double-quoted phrases) to the first part, in the
 // order given, that begins with "AND" (any case); empty when there is none.

@@ -32,7 +32,7 @@ void ClientDataSet::setProviderName(const QString& name) {
     providerName_ = name;
 }
 
-void ClientDataSet::setRemoteServer(CustomRemoteServer* server) {
+void ClientDataSet::setRemoteServer(RecordSource* server) {
     if (server == remoteServer_)
         return;
     Close();
@@ -67,10 +67,8 @@ void ClientDataSet::InternalOpen() {
         DataSet::InternalOpen();
         return;
     }
-    if (!remoteServer_->Connected())
-        remoteServer_->setConnected(true);
-    DataPacket packet = remoteServer_->appServer().GetRecords(providerName_, commandText_,
-                                                              providerParams(), packetRecords_);
+    DataPacket packet =
+        remoteServer_->GetRecords(providerName_, commandText_, providerParams(), packetRecords_);
     loadRows(definitionsOf(packet.fields), std::move(packet.rows));
 }
 
@@ -118,10 +116,8 @@ int ClientDataSet::ApplyUpdates(int maxErrors) {
         return 0;
     if (providerName_.isEmpty() || !remoteServer_)
         DatabaseError(QStringLiteral("Missing data provider or data packet"), this);
-    if (!remoteServer_->Connected())
-        remoteServer_->setConnected(true);
     const QList<ReconcileError> errors =
-        remoteServer_->appServer().ApplyUpdates(providerName_, commandText_, sent, maxErrors);
+        remoteServer_->ApplyUpdates(providerName_, commandText_, sent, maxErrors);
     reconcile(errors, maxErrors, deltaRows);
     return static_cast<int>(errors.size());
 }

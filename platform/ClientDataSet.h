@@ -3,7 +3,7 @@
 #include "platform/DataPacket.h"
 #include "platform/DataSet.h"
 #include "platform/Param.h"
-#include "platform/RemoteServer.h"
+#include "platform/RecordSource.h"
 
 #include <QString>
 #include <functional>
@@ -34,8 +34,8 @@ public:
 
     const QString& ProviderName() const { return providerName_; }
     void setProviderName(const QString& name);
-    CustomRemoteServer* RemoteServer() const { return remoteServer_; }
-    void setRemoteServer(CustomRemoteServer* server);
+    RecordSource* RemoteServer() const { return remoteServer_; }
+    void setRemoteServer(RecordSource* server);
 
     // The statement sent to providers that take client text; its ":NAME" parameters become
     // Params, keeping the values of the ones that stay.
@@ -69,7 +69,7 @@ private:
     void reconcile(const QList<ReconcileError>& errors, int maxErrors, const QList<int>& deltaRows);
 
     QString providerName_;
-    CustomRemoteServer* remoteServer_ = nullptr;
+    RecordSource* remoteServer_ = nullptr;
     QString commandText_;
     cnm::Params params_;
     int packetRecords_ = -1;

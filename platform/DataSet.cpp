@@ -1,7 +1,7 @@
-#include "DataSet.h"
+#include "platform/DataSet.h"
 
-#include "DataSource.h"
-#include "Exceptions.h"
+#include "platform/DataSource.h"
+#include "platform/Exceptions.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DataSetFilter.h"
-#include "FieldDefs.h"
-#include "Fields.h"
-#include "Variant.h"
+#include "platform/DataSetFilter.h"
+#include "platform/FieldDefs.h"
+#include "platform/Fields.h"
+#include "platform/Variant.h"
 
 #include <QFlags>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "DataSetFilter.h"
+#include "platform/DataSetFilter.h"
 
-#include "Exceptions.h"
-#include "Fields.h"
-#include "FormatSettings.h"
+#include "platform/Exceptions.h"
+#include "platform/Fields.h"
+#include "platform/FormatSettings.h"
 
 #include <limits>
 #include <optional>

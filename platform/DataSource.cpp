@@ -1,4 +1,4 @@
-#include "DataSource.h"
+#include "platform/DataSource.h"
 
 #include <algorithm>
 

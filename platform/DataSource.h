@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataSet.h"
+#include "platform/DataSet.h"
 
 #include <functional>
 #include <vector>

@@ -1,8 +1,8 @@
 // Date and time texts with Delphi SysUtils semantics: FormatDateTime and its pattern letters,
 // DateToStr/TimeToStr/DateTimeToStr and the StrToDate family (Delphi's ScanDate/ScanTime).
 
-#include "Exceptions.h"
-#include "FormatSettings.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 
 #include <array>
 #include <cmath>

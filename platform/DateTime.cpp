@@ -1,4 +1,4 @@
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
 #include <cmath>
 
@@ -25,11 +25,17 @@ void split(double days, qint64& day, qint64& msecs) {
 
 } // namespace
 
-DateTime DateTime::now() { return fromQDateTime(QDateTime::currentDateTime()); }
+DateTime DateTime::now() {
+    return fromQDateTime(QDateTime::currentDateTime());
+}
 
-DateTime DateTime::today() { return fromDate(QDate::currentDate()); }
+DateTime DateTime::today() {
+    return fromDate(QDate::currentDate());
+}
 
-DateTime DateTime::fromDate(QDate date) { return DateTime(static_cast<double>(epoch().daysTo(date))); }
+DateTime DateTime::fromDate(QDate date) {
+    return DateTime(static_cast<double>(epoch().daysTo(date)));
+}
 
 DateTime DateTime::fromTime(QTime time) {
     return DateTime(time.msecsSinceStartOfDay() / MillisecondsPerDay);
@@ -58,8 +64,12 @@ QTime DateTime::time() const {
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs));
 }
 
-QDateTime DateTime::toQDateTime() const { return QDateTime(date(), time()); }
+QDateTime DateTime::toQDateTime() const {
+    return QDateTime(date(), time());
+}
 
-bool DateTime::hasTime() const { return time().msecsSinceStartOfDay() != 0; }
+bool DateTime::hasTime() const {
+    return time().msecsSinceStartOfDay() != 0;
+}
 
 } // namespace cnm

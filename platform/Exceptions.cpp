@@ -1,4 +1,4 @@
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 namespace cnm {
 
@@ -9,6 +9,8 @@ void Exception::setMessage(QString message) {
     utf8_ = message_.toUtf8();
 }
 
-void Abort() { throw EAbort(); }
+void Abort() {
+    throw EAbort();
+}
 
 } // namespace cnm

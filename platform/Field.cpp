@@ -1,8 +1,8 @@
-#include "Field.h"
+#include "platform/Field.h"
 
-#include "DataSet.h"
-#include "Exceptions.h"
-#include "FormatSettings.h"
+#include "platform/DataSet.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 
 #include <limits>
 

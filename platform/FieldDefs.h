@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Exceptions.h"
-#include "FieldType.h"
+#include "platform/Exceptions.h"
+#include "platform/FieldType.h"
 
 #include <QFlags>
 #include <QString>

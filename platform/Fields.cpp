@@ -1,6 +1,6 @@
-#include "Fields.h"
+#include "platform/Fields.h"
 
-#include "DataSet.h"
+#include "platform/DataSet.h"
 
 #include <algorithm>
 

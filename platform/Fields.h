@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Field.h"
+#include "platform/Field.h"
 
 #include <QHash>
 #include <QString>

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "DateTime.h"
+#include "platform/DateTime.h"
 
 #include <QChar>
 #include <QString>
-
 #include <optional>
 
 namespace cnm {

@@ -1,7 +1,7 @@
-#include "IniFile.h"
+#include "platform/IniFile.h"
 
-#include "Exceptions.h"
-#include "Paths.h"
+#include "platform/Exceptions.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Number texts with Delphi SysUtils semantics: FloatToStr (general format, 15 significant
 // digits), FormatFloat ("#,##0.00"-style patterns), StrToFloat and the integer conversions.
 
-#include "Exceptions.h"
-#include "FormatSettings.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 
 #include <QVarLengthArray>
 #include <algorithm>

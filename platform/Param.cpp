@@ -1,6 +1,6 @@
-#include "Param.h"
+#include "platform/Param.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <algorithm>
 

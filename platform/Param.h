@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DateTime.h"
-#include "FieldType.h"
-#include "Variant.h"
+#include "platform/DateTime.h"
+#include "platform/FieldType.h"
+#include "platform/Variant.h"
 
 #include <QString>
 #include <QStringList>

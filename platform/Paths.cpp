@@ -1,6 +1,6 @@
-#include "Paths.h"
+#include "platform/Paths.h"
 
-#include "Exceptions.h"
+#include "platform/Exceptions.h"
 
 #include <QDir>
 #include <QStandardPaths>

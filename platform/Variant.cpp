@@ -1,7 +1,7 @@
-#include "Variant.h"
+#include "platform/Variant.h"
 
-#include "Exceptions.h"
-#include "FormatSettings.h"
+#include "platform/Exceptions.h"
+#include "platform/FormatSettings.h"
 
 #include <algorithm>
 #include <charconv>

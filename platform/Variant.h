@@ -1,12 +1,11 @@
 #pragma once
 
-#include "DateTime.h"
-#include "Exceptions.h"
+#include "platform/DateTime.h"
+#include "platform/Exceptions.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
 #include <cstdint>
 #include <variant>
 
@@ -71,8 +70,8 @@ public:
     Variant(Currency value);
     Variant(const QString& value); // varUString
     Variant(const char16_t* value);
-    Variant(const char* utf8); // keeps a literal from turning into a Boolean
-    Variant(const QByteArray& bytes); // varArray | varByte
+    Variant(const char* utf8);               // keeps a literal from turning into a Boolean
+    Variant(const QByteArray& bytes);        // varArray | varByte
     Variant(const QList<Variant>& elements); // varArray | varVariant
 
     static Variant null();
@@ -133,8 +132,8 @@ public:
     static QString typeName(quint16 type);
 
 private:
-    using Storage = std::variant<std::monostate, qint64, quint64, double, bool, QString,
-                                 QByteArray, QList<Variant>>;
+    using Storage = std::variant<std::monostate, qint64, quint64, double, bool, QString, QByteArray,
+                                 QList<Variant>>;
     Variant(quint16 type, Storage value) : type_(type), value_(std::move(value)) {}
     [[noreturn]] void castError(quint16 target) const;
 

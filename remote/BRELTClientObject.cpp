@@ -1,8 +1,8 @@
 #include "remote/BRELTClientObject.h"
 
-#include "remote/BreltContract.h"
-#include "remote/SoapAnyType.h"
-#include "remote/SoapEnvelope.h"
+#include "contract/BreltContract.h"
+#include "contract/SoapAnyType.h"
+#include "contract/SoapEnvelope.h"
 #include "remote/SoapHttpClient.h"
 
 #include <algorithm>

@@ -21,7 +21,7 @@ void SetupServerConnection(SDCOMConnection& connection, const QString& connectio
         connection.SetServerNameNet(identity.managedProgId);
         connection.SetPublicKeyToken(identity.publicKeyToken);
     }
-    connection.setConnected(true);
+    connection.SetConnected(true);
     if (!classic)
         connection.appServer().Set_Appserver(connectionKind, serverComputer);
 }

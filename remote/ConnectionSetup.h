@@ -1,19 +1,12 @@
 #pragma once
 
+#include "contract/ServerIdentity.h"
+
 #include <QString>
 
 namespace cnm {
 
 class SDCOMConnection;
-
-// The fixed identities of a module's classic and managed servers.
-struct ServerIdentity {
-    QString classicGuid;
-    QString classicProgId;
-    QString managedGuid;
-    QString managedProgId;
-    QString publicKeyToken;
-};
 
 // Prepares and opens a connection for a session: the classic server on the session's computer
 // for the kind "DCOM", the managed server on this machine for any other kind (which is then told

@@ -7,7 +7,7 @@
 
 namespace cnm {
 
-DCOMConnection::DCOMConnection(QObject* owner) : CustomRemoteServer(owner) {}
+DCOMConnection::DCOMConnection(QObject* owner) : RecordSource(owner) {}
 
 DCOMConnection::~DCOMConnection() {
     server_.reset();
@@ -49,6 +49,19 @@ AppServer& DCOMConnection::appServer() const {
     if (serverThread_ != QThread::currentThread())
         throw Exception(QStringLiteral("The application server object belongs to another thread"));
     return *server_;
+}
+
+DataPacket DCOMConnection::GetRecords(const QString& provider, const QString& commandText,
+                                      const QList<ProviderParam>& params, int maxRows) {
+    Open();
+    return appServer().GetRecords(provider, commandText, params, maxRows);
+}
+
+QList<ReconcileError> DCOMConnection::ApplyUpdates(const QString& provider,
+                                                   const QString& commandText, const Delta& delta,
+                                                   int maxErrors) {
+    Open();
+    return appServer().ApplyUpdates(provider, commandText, delta, maxErrors);
 }
 
 void DCOMConnection::SetConnected(bool value) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/AppServer.h"
-#include "platform/RemoteServer.h"
-#include "remote/Guid.h"
+#include "contract/AppServer.h"
+#include "contract/Guid.h"
+#include "platform/RecordSource.h"
 
 #include <QString>
 #include <memory>
@@ -15,7 +15,7 @@ namespace cnm {
 // object is created in-process from the class registry; otherwise it is reached on that computer.
 // Changing the identity closes an open connection, except while the component is being loaded
 // (between beginLoading() and loaded(), where properties are set as stored).
-class DCOMConnection : public CustomRemoteServer {
+class DCOMConnection : public RecordSource {
 public:
     explicit DCOMConnection(QObject* owner = nullptr);
     ~DCOMConnection() override;
@@ -30,21 +30,24 @@ public:
     // Looks up the class identifier of the ProgID (all zero when unknown).
     void setServerName(const QString& value);
 
-    bool Connected() const override { return server_ != nullptr; }
-    void setConnected(bool value) override { SetConnected(value); }
+    bool Connected() const { return server_ != nullptr; }
+    virtual void SetConnected(bool value);
     void Open() { SetConnected(true); }
     void Close() { SetConnected(false); }
 
     // The server object. Raises Exception when not connected or when asked from another thread
     // than the one that connected: a server object never leaves its thread.
-    AppServer& appServer() const override;
+    AppServer& appServer() const;
+
+    // The provider calls of a client dataset, on a connection opened on demand.
+    DataPacket GetRecords(const QString& provider, const QString& commandText,
+                          const QList<ProviderParam>& params, int maxRows) override;
+    QList<ReconcileError> ApplyUpdates(const QString& provider, const QString& commandText,
+                                       const Delta& delta, int maxErrors) override;
 
     void beginLoading() { loading_ = true; }
     void loaded() { loading_ = false; }
     bool isLoading() const { return loading_; }
-
-protected:
-    virtual void SetConnected(bool value);
 
 private:
     QString computerName_;

@@ -1,7 +1,7 @@
 #include "remote/GrpcAppServer.h"
 
+#include "contract/WireCodec.h"
 #include "platform/Exceptions.h"
-#include "remote/WireCodec.h"
 
 #include <algorithm>
 #include <cmath>

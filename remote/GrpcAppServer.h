@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/AppServer.h"
+#include "contract/AppServer.h"
+#include "contract/Guid.h"
 #include "proto/appserver.grpc.pb.h"
-#include "remote/Guid.h"
 
 #include <QList>
 #include <QString>

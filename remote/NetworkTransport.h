@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/AppServer.h"
-#include "remote/Guid.h"
+#include "contract/AppServer.h"
+#include "contract/Guid.h"
 
 #include <QString>
 #include <memory>

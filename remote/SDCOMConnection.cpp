@@ -13,7 +13,7 @@ QString SDCOMConnection::ServerGUIDNet() const {
 
 void SDCOMConnection::SetServerGUIDNet(const QString& Value) {
     if (!isLoading())
-        setConnected(false);
+        SetConnected(false);
     if (Value.isEmpty()) {
         FServerGUID = Guid();
         return;
@@ -27,7 +27,7 @@ void SDCOMConnection::SetServerNameNet(const QString& Value) {
     if (Value == FServerName)
         return;
     if (!isLoading()) {
-        setConnected(false);
+        SetConnected(false);
         FServerGUID = ClassRegistry::instance().classIdFromProgId(Value).value_or(Guid());
     }
     FServerName = Value;

@@ -18,7 +18,6 @@ public:
     QString PublicKeyToken() const { return FPublicKeyToken; }
     void SetPublicKeyToken(const QString& Value) { FPublicKeyToken = Value; }
 
-protected:
     void SetConnected(bool value) override;
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LocalQuery.h"
+#include "platform/sql/LocalQuery.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "remote/SoapHttpClient.h"
 
+#include "contract/SoapEnvelope.h"
 #include "platform/Exceptions.h"
-#include "remote/SoapEnvelope.h"
 
 #include <QUrl>
 #include <curl/curl.h>

@@ -1,6 +1,7 @@
 #include "remote/ZDatasetLog.h"
 
 #include "platform/Exceptions.h"
+#include "remote/DCOMConnection.h"
 #include "remote/LocalMachine.h"
 #include "remote/SClientDataSet.h"
 #include "remote/SQuery.h"
@@ -54,6 +55,15 @@ QString tableOfFromClause(const QString& statement) {
         at = end;
     }
     return {};
+}
+
+// The log stamps its records with the server's clock, asked of the logged dataset's connection.
+DCOMConnection& serverConnection(const ClientDataSet& writer) {
+    auto* connection = dynamic_cast<DCOMConnection*>(writer.RemoteServer());
+    if (!connection)
+        throw Exception(
+            QStringLiteral("The change log needs a connection to the application server"));
+    return *connection;
 }
 
 QString recordText(const QStringList& lines) {
@@ -227,7 +237,7 @@ void TZDatasetLog::WriteRecord(const QString& type, const QStringList& lines) {
         columns[0].setAsString(type);
         columns[1].setAsString(FUsuario);
         columns[2].setAsDateTime(
-            writer.RemoteServer()->appServer().BuscarFechaServidor().toDateTime());
+            serverConnection(writer).appServer().BuscarFechaServidor().toDateTime());
         columns[3].setAsString(FTableName);
         columns[4].setAsString(recordText(lines));
         columns[5].setAsString(FDipMachine);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SqlValues.h"
+#include "platform/sql/SqlValues.h"
 #include "server/access/ClientContext.h"
 
 #include <QSqlDatabase>

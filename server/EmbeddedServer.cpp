@@ -2,7 +2,6 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
-#include "remote/ClassRegistry.h"
 #include "server/DemoData.h"
 #include "server/Schema.h"
 #include "server/ServerLog.h"
@@ -87,7 +86,7 @@ ServerSettings embeddedServerSettings() {
     return settings;
 }
 
-std::shared_ptr<ServerCore> openServer(const ServerSettings& settings, bool seedNewDatabase) {
+std::shared_ptr<ServerCore> openServer(const ServerSettings& settings, NewDatabase newDatabase) {
     if (settings.database.engine == Engine::SQLite &&
         !ForceDirectories(QFileInfo(settings.database.sqliteFile).absolutePath()))
         throw Exception(
@@ -97,33 +96,25 @@ std::shared_ptr<ServerCore> openServer(const ServerSettings& settings, bool seed
             QStringLiteral("Cannot create the file folder %1").arg(settings.fileFolder));
     auto core = std::make_shared<ServerCore>(settings);
     ensureSchema(core->database());
-    if (seedNewDatabase && !hasCompanies(core->database()))
+    if (newDatabase == NewDatabase::AddDemoData && !hasCompanies(core->database()))
         seedDemoData(core->database(), settings.fileFolder);
     return core;
 }
 
-void registerEmbeddedServer(const ServerIdentity& identity) {
-    // One server for every in-process connection of this process, opened by the first one.
-    struct Shared {
-        std::mutex mutex;
-        std::shared_ptr<ServerCore> core;
-        std::unique_ptr<TranslationService> translation;
-    };
-    auto shared = std::make_shared<Shared>();
-    ServerFactory factory = [shared]() -> std::unique_ptr<AppServer> {
-        std::lock_guard lock(shared->mutex);
-        if (!shared->core) {
-            const ServerSettings settings = embeddedServerSettings();
-            // Only the default database is filled with demo data; a configured one is not.
-            shared->core =
-                openServer(settings, qEnvironmentVariable("CNMRUVEL_DATABASE").isEmpty());
-            shared->translation = startTranslationService(shared->core);
-        }
-        return std::make_unique<ServerSession>(shared->core);
-    };
-    ClassRegistry& registry = ClassRegistry::instance();
-    registry.registerClass(Guid::fromString(identity.classicGuid), identity.classicProgId, factory);
-    registry.registerClass(Guid::fromString(identity.managedGuid), identity.managedProgId, factory);
+EmbeddedServer::EmbeddedServer() = default;
+EmbeddedServer::~EmbeddedServer() = default;
+
+std::unique_ptr<AppServer> EmbeddedServer::newSession() {
+    std::lock_guard lock(mutex_);
+    if (!core_) {
+        // Only the default database is filled with demo data; a configured one is not.
+        core_ =
+            openServer(embeddedServerSettings(), qEnvironmentVariable("CNMRUVEL_DATABASE").isEmpty()
+                                                     ? NewDatabase::AddDemoData
+                                                     : NewDatabase::LeaveEmpty);
+        translation_ = startTranslationService(core_);
+    }
+    return std::make_unique<ServerSession>(core_);
 }
 
 } // namespace cnm::server

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "remote/ConnectionSetup.h"
+#include "contract/AppServer.h"
 #include "server/ServerCore.h"
 
 #include <memory>
+#include <mutex>
 
 namespace cnm::server {
 
@@ -12,13 +13,29 @@ namespace cnm::server {
 // CNMRUVEL_FILES or else a folder beside that file.
 ServerSettings embeddedServerSettings();
 
-// Opens the database, creating the schema when it is missing and, for a new database, the demo
-// data, so that the product shows something real at once.
-std::shared_ptr<ServerCore> openServer(const ServerSettings& settings, bool seedNewDatabase);
+// What opening a database without companies adds to it.
+enum class NewDatabase { LeaveEmpty, AddDemoData };
 
-// Registers the in-process server under the module's classic and managed identities: a
-// connection with an empty computer name then gets a session of it. The server opens on the
-// first connection.
-void registerEmbeddedServer(const ServerIdentity& identity);
+// Opens the database, creating the schema when it is missing and, on request, the demo data of
+// a database without companies, so that the product shows something real at once.
+std::shared_ptr<ServerCore> openServer(const ServerSettings& settings, NewDatabase newDatabase);
+
+class TranslationService;
+
+// The in-process server of one client process: every session of it shares one database,
+// opened by the first session with the embedded settings.
+class EmbeddedServer {
+public:
+    EmbeddedServer();
+    ~EmbeddedServer();
+
+    // Raises Exception when the database cannot be opened.
+    std::unique_ptr<AppServer> newSession();
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<ServerCore> core_;
+    std::unique_ptr<TranslationService> translation_;
+};
 
 } // namespace cnm::server

@@ -1,7 +1,7 @@
 #include "server/ProviderEngine.h"
 
 #include "platform/Exceptions.h"
-#include "platform/SqlValues.h"
+#include "platform/sql/SqlValues.h"
 #include "server/ProviderCatalog.h"
 #include "server/SqlGuard.h"
 #include "server/access/ClientConnection.h"

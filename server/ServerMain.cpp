@@ -8,7 +8,7 @@
 // The administrator's password comes from CNMRUVEL_ADMIN_PASSWORD or, with
 // --admin-password-stdin, from the first line of standard input; there is no built-in one.
 // With --demo the demo users come along and the administrator is optional.
-#include "module/Session.h"
+#include "contract/ServerIdentity.h"
 #include "platform/Exceptions.h"
 #include "server/DemoData.h"
 #include "server/EmbeddedServer.h"
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
             settings.fileFolder = parser.value(files);
         settings.loginThrottle.longestDelay =
             std::chrono::seconds(positiveOption(parser, loginBackoff, 3600));
-        auto core = cnm::server::openServer(settings, false);
+        auto core = cnm::server::openServer(settings, cnm::server::NewDatabase::LeaveEmpty);
         // Demo data first: it must go into an empty database and brings its own users.
         if (parser.isSet(demo)) {
             cnm::server::seedDemoData(core->database(), settings.fileFolder);

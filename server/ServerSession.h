@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AppServer.h"
+#include "contract/AppServer.h"
 #include "server/UserRights.h"
 #include "server/access/ClientContext.h"
 

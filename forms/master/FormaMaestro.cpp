@@ -1,6 +1,6 @@
 #include "forms/master/FormaMaestro.h"
 
-#include "remote/ZLngDefi.h"
+#include "forms/ZLngDefi.h"
 
 namespace cnm {
 

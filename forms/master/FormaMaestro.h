@@ -1,10 +1,10 @@
 #pragma once
 
-#include "remote/FrmCliAncestro.h"
+#include "forms/FrmCliAncestro.h"
+#include "forms/ZListComponents.h"
 #include "remote/SClientDataSet.h"
 #include "remote/SDCOMConnection.h"
 #include "remote/SDataSource.h"
-#include "remote/ZListComponents.h"
 
 #include <memory>
 

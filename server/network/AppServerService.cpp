@@ -1,6 +1,6 @@
 #include "server/network/AppServerService.h"
 
-#include "remote/WireCodec.h"
+#include "contract/WireCodec.h"
 #include "server/ServerLog.h"
 #include "server/network/CallDispatch.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "contract/Guid.h"
 #include "proto/appserver.grpc.pb.h"
-#include "remote/Guid.h"
 #include "server/WorkerPool.h"
 #include "server/network/SessionTable.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remote/Guid.h"
+#include "contract/Guid.h"
 #include "server/ServerCore.h"
 #include "server/network/ListenAddress.h"
 #include "server/network/SessionTable.h"

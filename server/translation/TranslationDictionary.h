@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remote/BreltContract.h"
+#include "contract/BreltContract.h"
 #include "server/Database.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "server/translation/TranslationService.h"
 
+#include "contract/BreltContract.h"
+#include "contract/SoapEnvelope.h"
 #include "platform/Exceptions.h"
-#include "remote/BreltContract.h"
-#include "remote/SoapEnvelope.h"
 #include "server/ServerLog.h"
 #include "server/WorkerPool.h"
 #include "server/translation/BoundedHttpServer.h"

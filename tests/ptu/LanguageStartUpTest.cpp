@@ -1,10 +1,10 @@
 // The language start-up of the PTU form against the real translation service of the server,
 // on both engines: the company's language, the address in GN_WEBSE, the dictionary over SOAP,
 // and the form and data module translated with it.
+#include "forms/ZListComponents.h"
+#include "forms/ZLngDefi.h"
 #include "ptu/DtmNmRuvel.h"
 #include "ptu/FrmNmRuvel.h"
-#include "remote/ZListComponents.h"
-#include "remote/ZLngDefi.h"
 #include "server/DemoData.h"
 #include "server/Schema.h"
 #include "server/ServerCore.h"

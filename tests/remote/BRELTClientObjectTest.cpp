@@ -2,8 +2,8 @@
 // HTTPS, and against stand-in services that answer what the contract does not allow.
 #include "remote/BRELTClientObject.h"
 
-#include "remote/BreltContract.h"
-#include "remote/SoapEnvelope.h"
+#include "contract/BreltContract.h"
+#include "contract/SoapEnvelope.h"
 #include "tests/server/translation/TranslationTestSupport.h"
 
 #include <QJsonArray>

@@ -67,7 +67,7 @@ protected:
 
     QString failureMessage() {
         try {
-            connection.setConnected(true);
+            connection.SetConnected(true);
         } catch (const Exception& error) {
             return error.message();
         }
@@ -109,7 +109,7 @@ TEST_F(ConnectionTest, UnknownClassAndForeignErrors) {
 
     // Errors that are not of the suite's exception class pass through unchanged.
     connection.setServerGUID(foreignFailureGuid);
-    EXPECT_THROW(connection.setConnected(true), std::runtime_error);
+    EXPECT_THROW(connection.SetConnected(true), std::runtime_error);
 }
 
 TEST_F(ConnectionTest, ManagedGuidReadBack) {
@@ -155,7 +155,7 @@ TEST_F(ConnectionTest, IdentityChangesCloseTheConnectionExceptWhileLoading) {
     auto connected = [this] {
         connection.setServerGUID(classicGuid);
         connection.SetServerNameNet(managedProgId);
-        connection.setConnected(true);
+        connection.SetConnected(true);
         return connection.Connected();
     };
     ASSERT_TRUE(connected());
@@ -199,7 +199,7 @@ TEST_F(ConnectionTest, SetupForTheClassicKind) {
 
     // A named computer is reached over the network; with no transport that fails honestly,
     // and the identity stays as set up.
-    connection.setConnected(false);
+    connection.SetConnected(false);
     EXPECT_THROW(SetupServerConnection(connection, QStringLiteral("DCOM"),
                                        QStringLiteral("srv-nomina"), identity),
                  Exception);
@@ -224,7 +224,7 @@ TEST_F(ConnectionTest, SetupForTheManagedKind) {
 
 TEST_F(ConnectionTest, ServerObjectStaysOnItsThread) {
     connection.setServerGUID(classicGuid);
-    connection.setConnected(true);
+    connection.SetConnected(true);
     EXPECT_NO_THROW(connection.appServer());
     bool refused = false;
     std::unique_ptr<QThread> other(QThread::create([&] {

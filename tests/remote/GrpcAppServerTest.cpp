@@ -1,10 +1,11 @@
 // The network client against the real server program on 127.0.0.1, on a fresh demo database.
 #include "remote/GrpcAppServer.h"
 
-#include "module/Session.h"
+#include "contract/ServerIdentity.h"
 #include "platform/Exceptions.h"
 #include "remote/ClassRegistry.h"
 #include "remote/ConnectionSetup.h"
+#include "remote/InProcessServerLibrary.h"
 #include "remote/NetworkTransport.h"
 #include "remote/SDCOMConnection.h"
 #include "server/DemoData.h"
@@ -86,7 +87,7 @@ protected:
         // The system's resolver: the bundled one leaks a few bytes at exit.
         qputenv("GRPC_DNS_RESOLVER", "native");
         // The module's classes, so that the connection finds the class of its ProgID.
-        server::registerEmbeddedServer(ModuleServerIdentity());
+        registerInProcessServer(ModuleServerIdentity());
         installNetworkTransport();
     }
 
@@ -101,7 +102,7 @@ protected:
         server::ServerSettings settings;
         settings.database = database_.url();
         settings.fileFolder = files_;
-        core_ = server::openServer(settings, false);
+        core_ = server::openServer(settings, server::NewDatabase::LeaveEmpty);
     }
 
     // Starts the server program on a free port of 127.0.0.1, with TLS when asked.

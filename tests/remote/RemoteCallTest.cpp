@@ -1,8 +1,8 @@
 // Remote calls and the form ancestor's dataset helpers against the in-process server.
 #include "remote/RemoteCall.h"
 
+#include "forms/FrmCliAncestro.h"
 #include "platform/Exceptions.h"
-#include "remote/FrmCliAncestro.h"
 #include "remote/SClientDataSet.h"
 #include "server/DemoData.h"
 #include "tests/support/EmbeddedSession.h"

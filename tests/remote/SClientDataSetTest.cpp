@@ -205,7 +205,7 @@ TEST_F(SClientDataSetTest, AFailingServerLeavesTheChangePending) {
     dataSet.Open();
     ASSERT_TRUE(locateFirstNormal(dataSet));
     // The server goes away and cannot be reached again.
-    session.connection().setConnected(false);
+    session.connection().SetConnected(false);
     session.connection().setServerName(QStringLiteral("Nobody.Here"));
     dataSet.Edit();
     dataSet.FieldByName(QStringLiteral("DIA_LABO")).setAsInteger(4);

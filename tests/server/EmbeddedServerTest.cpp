@@ -2,10 +2,11 @@
 // default database (created with the demo data) under the base folder.
 #include "server/EmbeddedServer.h"
 
-#include "module/Session.h"
+#include "contract/ServerIdentity.h"
 #include "remote/BRELTClientObject.h"
 #include "remote/ClassRegistry.h"
 #include "remote/ConnectionSetup.h"
+#include "remote/InProcessServerLibrary.h"
 #include "remote/SDCOMConnection.h"
 #include "server/DemoData.h"
 #include "tests/support/ScopedSetting.h"
@@ -47,7 +48,7 @@ protected:
 };
 
 TEST_F(EmbeddedServerTest, BothIdentitiesReachTheInProcessServer) {
-    registerEmbeddedServer(ModuleServerIdentity());
+    registerInProcessServer(ModuleServerIdentity());
     for (const QString& kind : {QStringLiteral("DCOM"), QStringLiteral("NET")}) {
         SDCOMConnection connection;
         SetupServerConnection(connection, kind, QString(), ModuleServerIdentity());
@@ -76,7 +77,7 @@ TEST_F(EmbeddedServerTest, TheTranslationServiceRunsBesideItWhenConfigured) {
     probe.close();
     const test::ScopedSetting listen("CNMRUVEL_TRANSLATION_LISTEN",
                                      QStringLiteral("127.0.0.1:%1").arg(port));
-    registerEmbeddedServer(ModuleServerIdentity());
+    registerInProcessServer(ModuleServerIdentity());
     SDCOMConnection connection;
     SetupServerConnection(connection, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
     ASSERT_EQ(login(connection), 2);
@@ -89,7 +90,7 @@ TEST_F(EmbeddedServerTest, AnAddressInUseLeavesTheServerWithoutTranslation) {
     const test::ScopedSetting listen("CNMRUVEL_TRANSLATION_LISTEN",
                                      QStringLiteral("127.0.0.1:%1").arg(occupant.serverPort()));
     const test::ScopedSetting timeout("CNMRUVEL_TRANSLATION_TIMEOUT_MS", QStringLiteral("300"));
-    registerEmbeddedServer(ModuleServerIdentity());
+    registerInProcessServer(ModuleServerIdentity());
     SDCOMConnection connection;
     SetupServerConnection(connection, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
     EXPECT_EQ(login(connection), 2);
@@ -97,7 +98,7 @@ TEST_F(EmbeddedServerTest, AnAddressInUseLeavesTheServerWithoutTranslation) {
 }
 
 TEST_F(EmbeddedServerTest, SessionsAreSeparate) {
-    registerEmbeddedServer(ModuleServerIdentity());
+    registerInProcessServer(ModuleServerIdentity());
     SDCOMConnection first, second;
     SetupServerConnection(first, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
     SetupServerConnection(second, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
@@ -108,7 +109,7 @@ TEST_F(EmbeddedServerTest, SessionsAreSeparate) {
 
 TEST_F(EmbeddedServerTest, AnUnopenableDatabaseFailsTheConnectWithTheSuiteMessage) {
     qputenv("CNMRUVEL_DATABASE", "postgresql://nobody@127.0.0.1:1/none");
-    registerEmbeddedServer(ModuleServerIdentity());
+    registerInProcessServer(ModuleServerIdentity());
     SDCOMConnection connection;
     connection.setObjectName(QStringLiteral("DCOMCnction"));
     try {

@@ -56,7 +56,7 @@ TEST_P(ServerCommandTest, InitDbCreatesTheSchemaAndTheAdministrator) {
     ServerSettings settings;
     settings.database = database.url();
     settings.fileFolder = files.path();
-    ServerSession session(openServer(settings, false));
+    ServerSession session(openServer(settings, NewDatabase::LeaveEmpty));
     Variant login = VarArrayOf({QString(), QStringLiteral("JEFE"), QStringLiteral("clave-del-jefe"),
                                 QStringLiteral("C"), 0, QStringLiteral("ZNmRuvel"),
                                 QStringLiteral("127.0.0.1"), QStringLiteral("DCOM")});

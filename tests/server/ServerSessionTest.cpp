@@ -43,7 +43,7 @@ protected:
         ServerSettings settings;
         settings.database = database.url();
         settings.fileFolder = files.filePath(QStringLiteral("served"));
-        core = openServer(settings, true);
+        core = openServer(settings, NewDatabase::AddDemoData);
     }
 
     std::unique_ptr<ServerSession> session() { return std::make_unique<ServerSession>(core); }

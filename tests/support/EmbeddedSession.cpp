@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "remote/ClassRegistry.h"
 #include "remote/ConnectionSetup.h"
+#include "remote/InProcessServerLibrary.h"
 #include "server/DemoData.h"
 #include "server/EmbeddedServer.h"
 
@@ -40,7 +41,7 @@ EmbeddedSession::EmbeddedSession(const QString& user, const QString& password,
     else
         qputenv("CNMRUVEL_DATABASE", databaseUrl.toUtf8());
     qunsetenv("CNMRUVEL_FILES");
-    server::registerEmbeddedServer(ModuleServerIdentity());
+    registerInProcessServer(ModuleServerIdentity());
     connection_ = std::make_unique<SDCOMConnection>();
     connection_->setObjectName(QStringLiteral("DCOMCnction"));
     processId_ = connectAndLogIn(*connection_, user_, password_);

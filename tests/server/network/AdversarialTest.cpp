@@ -3,7 +3,7 @@
 // caller's rights, each in the spellings under which the engine finds a name that a scan of
 // words does not see, and through every provider that takes a statement. After every call the
 // data is checked, as its owner sees it, to be as it was.
-#include "module/Session.h"
+#include "contract/ServerIdentity.h"
 #include "platform/Exceptions.h"
 #include "remote/GrpcAppServer.h"
 #include "server/DemoData.h"

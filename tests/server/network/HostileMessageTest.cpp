@@ -1,6 +1,6 @@
 // Messages no client of ours sends: each gets a clear status, and the server goes on serving.
-#include "module/Session.h"
-#include "remote/WireCodec.h"
+#include "contract/ServerIdentity.h"
+#include "contract/WireCodec.h"
 #include "tests/server/network/DemoServerTest.h"
 #include "tests/server/network/NetworkClient.h"
 

@@ -1,7 +1,7 @@
 #include "tests/server/network/NetworkClient.h"
 
-#include "module/Session.h"
-#include "remote/WireCodec.h"
+#include "contract/ServerIdentity.h"
+#include "contract/WireCodec.h"
 #include "server/DemoData.h"
 
 #include <QStringView>

@@ -1,7 +1,7 @@
 // What one client can spend on the real server program: password checks, failed logins and
 // sessions that never log in.
-#include "module/Session.h"
-#include "remote/WireCodec.h"
+#include "contract/ServerIdentity.h"
+#include "contract/WireCodec.h"
 #include "server/DemoData.h"
 #include "tests/server/network/DemoServerTest.h"
 #include "tests/server/network/NetworkClient.h"

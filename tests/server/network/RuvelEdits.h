@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AppServer.h"
+#include "contract/AppServer.h"
 #include "platform/DateTime.h"
 #include "tests/support/PacketFields.h"
 

@@ -1,5 +1,5 @@
 // TLS between client and server, with a throw-away authority made for each test.
-#include "module/Session.h"
+#include "contract/ServerIdentity.h"
 #include "tests/server/network/DemoServerTest.h"
 #include "tests/server/network/NetworkClient.h"
 #include "tests/support/TestCertificates.h"

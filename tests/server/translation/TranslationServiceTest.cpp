@@ -3,9 +3,9 @@
 // them.
 #include "server/translation/TranslationService.h"
 
+#include "contract/BreltContract.h"
+#include "contract/SoapEnvelope.h"
 #include "remote/BRELTClientObject.h"
-#include "remote/BreltContract.h"
-#include "remote/SoapEnvelope.h"
 #include "remote/SoapHttpClient.h"
 #include "tests/server/translation/TranslationTestSupport.h"
 

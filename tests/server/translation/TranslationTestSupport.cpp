@@ -1,6 +1,6 @@
 #include "tests/server/translation/TranslationTestSupport.h"
 
-#include "remote/BreltContract.h"
+#include "contract/BreltContract.h"
 #include "server/DemoData.h"
 #include "server/Schema.h"
 

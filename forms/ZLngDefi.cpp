@@ -1,11 +1,11 @@
-#include "remote/ZLngDefi.h"
+#include "forms/ZLngDefi.h"
 
 #include "platform/DataSet.h"
 #include "platform/Field.h"
 #include "platform/Fields.h"
 #include "platform/PublishedBindings.h"
-#include "remote/BreltContract.h"
-#include "remote/TranslatableTexts.h"
+#include "contract/BreltContract.h"
+#include "forms/TranslatableTexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

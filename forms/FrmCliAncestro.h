@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Variant.h"
-#include "remote/ZDatasetToExportList.h"
+#include "forms/ZDatasetToExportList.h"
 
 #include <QColor>
 #include <QMap>

@@ -1,7 +1,7 @@
-#include "remote/WireCodec.h"
+#include "contract/WireCodec.h"
 
-#include "remote/VariantBlock.h"
-#include "remote/WireValue.h"
+#include "contract/VariantBlock.h"
+#include "contract/WireValue.h"
 
 #include <string>
 

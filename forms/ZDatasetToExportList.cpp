@@ -1,4 +1,4 @@
-#include "remote/ZDatasetToExportList.h"
+#include "forms/ZDatasetToExportList.h"
 
 #include "platform/ClientDataSet.h"
 

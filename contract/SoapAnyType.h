@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Variant.h"
-#include "remote/SoapEnvelope.h"
+#include "contract/SoapEnvelope.h"
 
 #include <QStringView>
 #include <QXmlStreamWriter>

@@ -1,6 +1,6 @@
-#include "remote/SoapEnvelope.h"
+#include "contract/SoapEnvelope.h"
 
-#include "remote/SoapAnyType.h"
+#include "contract/SoapAnyType.h"
 
 #include <QHash>
 #include <QXmlStreamReader>

@@ -2,9 +2,9 @@
 // dictionary of the program from the translation service, and its application.
 #include "platform/ClientDataSet.h"
 #include "remote/BRELTClientObject.h"
-#include "remote/FrmCliAncestro.h"
-#include "remote/ZListComponents.h"
-#include "remote/ZLngDefi.h"
+#include "forms/FrmCliAncestro.h"
+#include "forms/ZListComponents.h"
+#include "forms/ZLngDefi.h"
 
 #include <exception>
 #include <typeinfo>

@@ -1,6 +1,6 @@
-#include "remote/WireCodec.h"
+#include "contract/WireCodec.h"
 
-#include "remote/VariantBlock.h"
+#include "contract/VariantBlock.h"
 
 #include <cmath>
 #include <functional>

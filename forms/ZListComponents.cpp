@@ -1,4 +1,4 @@
-#include "remote/ZListComponents.h"
+#include "forms/ZListComponents.h"
 
 namespace cnm {
 namespace {

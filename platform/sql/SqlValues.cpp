@@ -1,4 +1,4 @@
-#include "platform/SqlValues.h"
+#include "platform/sql/SqlValues.h"
 
 #include "platform/Exceptions.h"
 

@@ -1,6 +1,6 @@
-#include "remote/FrmCliAncestro.h"
+#include "forms/FrmCliAncestro.h"
 
-#include "remote/ZListComponents.h"
+#include "forms/ZListComponents.h"
 
 #include <QApplication>
 #include <QDialog>

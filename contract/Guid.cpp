@@ -1,4 +1,4 @@
-#include "remote/Guid.h"
+#include "contract/Guid.h"
 
 #include "platform/Exceptions.h"
 

@@ -1,7 +1,7 @@
-#include "platform/LocalQuery.h"
+#include "platform/sql/LocalQuery.h"
 
 #include "platform/Exceptions.h"
-#include "platform/SqlValues.h"
+#include "platform/sql/SqlValues.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

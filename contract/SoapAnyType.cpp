@@ -1,6 +1,6 @@
-#include "remote/SoapAnyType.h"
+#include "contract/SoapAnyType.h"
 
-#include "remote/BreltContract.h"
+#include "contract/BreltContract.h"
 
 #include <QDateTime>
 #include <QLocale>

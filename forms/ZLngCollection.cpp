@@ -1,4 +1,4 @@
-#include "remote/ZLngCollection.h"
+#include "forms/ZLngCollection.h"
 
 #include "platform/Exceptions.h"
 

@@ -1,7 +1,7 @@
-#include "remote/VariantBlock.h"
+#include "contract/VariantBlock.h"
 
-#include "remote/WireCodec.h"
-#include "remote/WireValue.h"
+#include "contract/WireCodec.h"
+#include "contract/WireValue.h"
 
 #include <QStringEncoder>
 #include <QtEndian>

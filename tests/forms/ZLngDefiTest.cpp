@@ -1,4 +1,4 @@
-#include "remote/ZLngDefi.h"
+#include "forms/ZLngDefi.h"
 
 #include "platform/ClientDataSet.h"
 #include "platform/PublishedBindings.h"

@@ -1,6 +1,6 @@
-#include "remote/WireValue.h"
+#include "contract/WireValue.h"
 
-#include "remote/WireCodec.h"
+#include "contract/WireCodec.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "remote/ZLngCollection.h"
+#include "forms/ZLngCollection.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "remote/TranslatableTexts.h"
+#include "forms/TranslatableTexts.h"
 
 #include <QAbstractButton>
 #include <QAction>

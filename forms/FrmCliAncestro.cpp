@@ -1,4 +1,4 @@
-#include "remote/FrmCliAncestro.h"
+#include "forms/FrmCliAncestro.h"
 
 #include "platform/ClientDataSet.h"
 #include "platform/Exceptions.h"
