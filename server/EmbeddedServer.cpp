@@ -79,7 +79,8 @@ ServerSettings embeddedServerSettings() {
         settings.database = DatabaseUrl::parse(address);
     }
     settings.limits = clientLimitsFromSettings();
-    settings.checkBeforeEngine = qEnvironmentVariableIntValue("CNM_TEST_NO_TOKEN_GUARD") != 1;
+    if (qEnvironmentVariableIntValue("CNM_TEST_NO_TOKEN_GUARD") == 1)
+        settings.clientChecks = ClientChecks::EngineOnly;
     settings.fileFolder = qEnvironmentVariable("CNMRUVEL_FILES");
     if (settings.fileFolder.isEmpty())
         settings.fileFolder = joinPath(folder, QStringLiteral("Archivos"));

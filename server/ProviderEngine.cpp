@@ -2,7 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/sql/SqlValues.h"
-#include "server/ProviderCatalog.h"
+#include "server/ProviderCatalogue.h"
 #include "server/SqlGuard.h"
 #include "server/access/ClientConnection.h"
 #include "server/access/TableRights.h"
@@ -31,14 +31,14 @@ const ProviderDef& providerNamed(const QString& name) {
 QString statementFor(const ProviderDef& def, const QString& commandText) {
     const QString text = commandText.trimmed();
     if (!text.isEmpty() && text.simplified() != def.statement.simplified()) {
-        if (!def.acceptsCommandText)
+        if (!def.acceptsCommandText())
             throw Exception(
                 QStringLiteral("The provider %1 does not accept a statement from the client")
                     .arg(def.name));
         return text;
     }
     if (def.statement.isEmpty())
-        throw Exception(def.acceptsCommandText
+        throw Exception(def.acceptsCommandText()
                             ? QStringLiteral("The provider %1 needs a statement").arg(def.name)
                             : QStringLiteral("The provider %1 has no statement").arg(def.name));
     return def.statement;
@@ -49,7 +49,7 @@ QString statementFor(const ProviderDef& def, const QString& commandText) {
 const TableDef* tableOfRows(const ProviderDef& def, const QString& sql) {
     if (!def.table.isEmpty())
         return findTable(def.table);
-    if (!def.tableOfCommandText)
+    if (!def.updatesTableOfCommandText())
         return nullptr;
     try {
         return findTable(singleTableOfFrom(sql));
@@ -507,8 +507,8 @@ std::optional<ReconcileError> applyRow(ClientCall& call, RowWriter& writer,
 
 } // namespace
 
-ProviderEngine::ProviderEngine(Database& database, bool checkBeforeEngine)
-    : database_(database), checkBeforeEngine_(checkBeforeEngine) {}
+ProviderEngine::ProviderEngine(Database& database, ClientChecks checks)
+    : database_(database), checkBeforeEngine_(checks == ClientChecks::BeforeEngine) {}
 
 DataPacket ProviderEngine::getRecords(const ClientContext& client, const QString& provider,
                                       const QString& commandText,

@@ -18,9 +18,13 @@ namespace cnm::server {
 // client's tables, columns, companies and writes; before that, the token guard and the rights
 // of every table give a clear message for what the engine would refuse (both can be turned
 // off, to prove the engine's own enforcement).
+// Whether the token guard and the rights checks run in front of the engine's own enforcement;
+// EngineOnly only proves that the engine alone refuses what they refuse.
+enum class ClientChecks : quint8 { BeforeEngine, EngineOnly };
+
 class ProviderEngine {
 public:
-    ProviderEngine(Database& database, bool checkBeforeEngine = true);
+    explicit ProviderEngine(Database& database, ClientChecks checks = ClientChecks::BeforeEngine);
 
     // Runs the provider's statement, or the client's command text where the provider accepts
     // it, always as a single read in a read-only transaction. Parameters bind by name (case

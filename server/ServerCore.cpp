@@ -9,7 +9,7 @@ namespace cnm::server {
 
 ServerCore::ServerCore(ServerSettings settings)
     : settings_(std::move(settings)), database_(settings_.database, settings_.limits),
-      providers_(database_, settings_.checkBeforeEngine), loginThrottle_(settings_.loginThrottle) {
+      providers_(database_, settings_.clientChecks), loginThrottle_(settings_.loginThrottle) {
     if (settings_.serverName.isEmpty())
         settings_.serverName = QHostInfo::localHostName();
     // Identifiers key rows that outlive a server run: start from the clock so that a restarted

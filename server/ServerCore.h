@@ -17,9 +17,7 @@ struct ServerSettings {
     QString dateFormat = QStringLiteral("dd/MM/yyyy");
     QString serverName; // shown to clients; default the host name
     ClientLimits limits;
-    // The token guard and the rights checks in front of the engine's own enforcement; off
-    // only to prove that the engine alone refuses what they refuse.
-    bool checkBeforeEngine = true;
+    ClientChecks clientChecks = ClientChecks::BeforeEngine;
     LoginThrottlePolicy loginThrottle;
 };
 

@@ -2,7 +2,7 @@
 #include "server/ProviderEngine.h"
 
 #include "platform/Exceptions.h"
-#include "server/ProviderCatalog.h"
+#include "server/ProviderCatalogue.h"
 #include "server/Schema.h"
 #include "server/SqlGuard.h"
 #include "tests/support/PacketFields.h"

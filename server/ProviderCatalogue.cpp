@@ -1,28 +1,25 @@
-#include "server/ProviderCatalog.h"
+#include "server/ProviderCatalogue.h"
 
 #include <QHash>
 
 namespace cnm::server {
 namespace {
 
-enum class CommandText { Refused, Accepted };
-
 ProviderDef readOnly(const char* name, const char* statement,
                      CommandText text = CommandText::Refused) {
-    return {QString::fromLatin1(name), QString::fromLatin1(statement), QString(),
-            text == CommandText::Accepted, false};
+    return {QString::fromLatin1(name), QString::fromLatin1(statement), QString(), text};
 }
 
 ProviderDef editing(const char* name, const char* statement, const char* table,
                     CommandText text = CommandText::Refused) {
     return {QString::fromLatin1(name), QString::fromLatin1(statement), QString::fromLatin1(table),
-            text == CommandText::Accepted, false};
+            text};
 }
 
 QList<ProviderDef> buildCatalogue() {
     return {
         // The PTU records; the query by example and the filters send their own statements.
-        editing("DtsPNmRuvel", "SELECT *\r\nFROM NM_RUVEL", "NM_RUVEL", CommandText::Accepted),
+        editing("DtsPNmRuvel", "SELECT *\r\nFROM NM_RUVEL", "NM_RUVEL", CommandText::Read),
         readOnly("DtsPNmPaptu", "SELECT REN_NETA, DIA_TRAB, VAL_SALA, PTU_PORC,\r\n"
                                 "       PTU_VALR, COD_TERC, RUT_FIRM\r\n"
                                 "  FROM NM_PAPTU\r\n"
@@ -33,10 +30,10 @@ QList<ProviderDef> buildCatalogue() {
         readOnly("DtsGnEmpre",
                  "SELECT COD_EMPR, INI_EMPR, NOM_EMPR, BMP_REPO, NIT_EMPR, PAI_EMPR, DIR_EMPR, "
                  "COD_MONE, IDE_ALNU FROM GN_EMPRE WHERE COD_EMPR = :PSM_COD_EMPR",
-                 CommandText::Accepted),
+                 CommandText::Read),
         // The scratch provider of every form: whatever single read the client sends, with its
         // updates going to the one table of that statement.
-        {QStringLiteral("DtsPTemporal"), QString(), QString(), true, true},
+        {QStringLiteral("DtsPTemporal"), QString(), QString(), CommandText::ReadAndUpdate},
         readOnly("DtsPNmRuvelC", "SELECT COD_EMPL FROM NM_RUVEL WHERE COD_EMPR = :P_COD_EMPR "
                                  "AND COD_EMPL = :P_COD_EMPL AND NRO_CONT = :P_NRO_CONT "
                                  "AND ANO_PROC = :P_ANO_PROC AND TIP_LIQU = :P_TIP_LIQU "
@@ -73,12 +70,12 @@ QList<ProviderDef> buildCatalogue() {
                 "DES_NOT1, DES_NOT2, DES_NOT3, DES_NOT4, DES_NOT5, MOS_NOTA, LIT_NOTA, "
                 "ACT_USUA, ACT_HORA, ACT_ESTA FROM GN_NOTAS "
                 "WHERE UPPER(FOR_NOTA) = :PST_FOR_NOTA AND RMT_NOTA = :PIN_RMT_NOTA",
-                "GN_NOTAS", CommandText::Accepted),
+                "GN_NOTAS", CommandText::Read),
         editing("DtsPGnNfile",
                 "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, \r\n FOR_NOTA, RMT_NOTA, RUT_FILE, \r\n "
                 "DES_FILE \r\n FROM GN_NFILE \r\n WHERE UPPER(RTRIM(FOR_NOTA)) = :PST_FOR_NOTA "
                 "\r\n   AND RMT_NOTA = :PIN_RMT_NOTA",
-                "GN_NFILE", CommandText::Accepted),
+                "GN_NFILE", CommandText::Read),
         editing("DtsPGnConot",
                 "SELECT ACT_USUA, ACT_HORA, ACT_ESTA, FOR_NOTA, RMT_NOTA, COD_EMPR, COD_EMPL "
                 "FROM GN_CONOT WHERE UPPER(FOR_NOTA) = :FOR_NOTA AND RMT_NOTA = :RMT_NOTA",
@@ -91,13 +88,13 @@ QList<ProviderDef> buildCatalogue() {
                  "AND CAM_NOTA IS NULL) "
                  "OR (TIP_ALER LIKE 'G' AND UPPER(FOR_NOTA) LIKE :P_FOR_NOTA "
                  "AND CAM_NOTA IS NULL)",
-                 CommandText::Accepted),
+                 CommandText::Read),
         editing("DtsPCWord", "SELECT * FROM GN_CWORD WHERE FOR_CWOR = :FORCWOR", "GN_CWORD",
-                CommandText::Accepted),
+                CommandText::Read),
         editing("DtsPDRepo",
                 "SELECT ACT_USUA, ACT_HORA, ACT_ESTA,  FOR_DREP, RMT_DREP, NOM_DREP,  RUT_DREP, "
                 "REP_PLAN  FROM GN_DREPO  WHERE UPPER (FOR_DREP) = UPPER (:FORDREP)",
-                "GN_DREPO", CommandText::Accepted),
+                "GN_DREPO", CommandText::Read),
         // Declared by the PTU form, which never opens it; nothing defines what it would read.
         readOnly("DtsPError", ""),
         readOnly("DtsPGnUempr", "SELECT COD_USUA, COD_EMPR FROM GN_UEMPR "
