@@ -61,23 +61,23 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments) {
     }
 
     HostOptions options;
-    options.connectionKind = parser.value(kind);
-    options.loginKey = parser.value(loginKey);
-    options.serverComputer = parser.value(server);
-    options.userCode = parser.value(user);
-    options.userRights = parser.value(rights);
-    options.filter = parser.value(filter);
-    options.versionAndDate = parser.value(version);
+    options.session.connectionKind = parser.value(kind);
+    options.session.loginKey = parser.value(loginKey);
+    options.session.serverComputer = parser.value(server);
+    options.session.userCode = parser.value(user);
+    options.session.userRights = parser.value(rights);
+    options.session.filter = parser.value(filter);
+    options.session.versionAndDate = parser.value(version);
     options.modulePath = parser.value(module);
     options.screenshotPath = parser.value(screenshot);
     options.quitAfterStart = parser.isSet(quit);
     if (parser.isSet(passwordStdin)) {
         QTextStream in(stdin);
-        options.password = in.readLine();
+        options.session.password = in.readLine();
     } else if (parser.isSet(password)) {
-        options.password = parser.value(password);
+        options.session.password = parser.value(password);
     } else {
-        options.password = qEnvironmentVariable("CNMRUVEL_PASSWORD");
+        options.session.password = qEnvironmentVariable("CNMRUVEL_PASSWORD");
     }
     return options;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contract/SessionArguments.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -8,14 +10,7 @@ namespace cnm {
 
 // What the host hands the module, and how the host itself runs.
 struct HostOptions {
-    QString connectionKind;
-    QString loginKey;
-    QString serverComputer;
-    QString userCode;
-    QString password;
-    QString userRights;
-    QString filter;
-    QString versionAndDate;
+    SessionArguments session;
     QString modulePath;     // libCNmRuvel.so; default beside the host
     QString screenshotPath; // save the window here once it is shown
     bool quitAfterStart = false;

@@ -1,5 +1,6 @@
 #include "host/HostWindow.h"
 
+#include "contract/ModuleExports.h"
 #include "platform/Exceptions.h"
 
 #include <QCloseEvent>
@@ -10,12 +11,6 @@
 
 namespace cnm {
 namespace {
-
-using LoadDllW = quintptr (*)(void*, const char16_t*, const char16_t*, const char16_t*,
-                              const char16_t*, const char16_t*, const char16_t*, const char16_t*,
-                              const char16_t*);
-using ResizeFunction = void (*)(int, int);
-using UnloadFunction = void (*)();
 
 const char16_t* wide(const QString& text) {
     return reinterpret_cast<const char16_t*>(text.utf16());
@@ -48,8 +43,8 @@ QFunctionPointer HostWindow::resolve(const char* name) {
 void HostWindow::start() {
     if (!module_.load())
         throw Exception(QStringLiteral("Cannot load the module: %1").arg(module_.errorString()));
-    auto enter = reinterpret_cast<LoadDllW>(resolve("ZOpLoadDllW"));
-    const HostOptions& o = options_;
+    auto enter = reinterpret_cast<decltype(&ZOpLoadDllW)>(resolve("ZOpLoadDllW"));
+    const SessionArguments& o = options_.session;
     quintptr handle = enter(nullptr, wide(o.connectionKind), wide(o.loginKey),
                             wide(o.serverComputer), wide(o.userCode), wide(o.password),
                             wide(o.userRights), wide(o.filter), wide(o.versionAndDate));
@@ -67,7 +62,7 @@ void HostWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!moduleWindow_)
         return;
-    auto resizeModule = reinterpret_cast<ResizeFunction>(resolve("CambiarTamano"));
+    auto resizeModule = reinterpret_cast<decltype(&CambiarTamano)>(resolve("CambiarTamano"));
     resizeModule(event->size().height(), event->size().width());
 }
 
@@ -82,7 +77,7 @@ void HostWindow::unload() {
     // The module frees its window: take it out of ours first.
     takeCentralWidget();
     moduleWindow_ = nullptr;
-    reinterpret_cast<UnloadFunction>(resolve("ZOpUnLoadDll"))();
+    reinterpret_cast<decltype(&ZOpUnLoadDll)>(resolve("ZOpUnLoadDll"))();
 }
 
 } // namespace cnm

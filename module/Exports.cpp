@@ -54,10 +54,10 @@ quintptr ZOpLoadDll(void*, const QString& connectionKind, const QString& loginKe
                        filter, versionAndDate});
 }
 
-quintptr ZOpLoadDllW(void*, const char16_t* connectionKind, const char16_t* loginKey,
-                     const char16_t* serverComputer, const char16_t* userCode,
-                     const char16_t* password, const char16_t* userRights, const char16_t* filter,
-                     const char16_t* versionAndDate) {
+uintptr_t ZOpLoadDllW(void*, const char16_t* connectionKind, const char16_t* loginKey,
+                      const char16_t* serverComputer, const char16_t* userCode,
+                      const char16_t* password, const char16_t* userRights, const char16_t* filter,
+                      const char16_t* versionAndDate) {
     return cnm::enter({cnm::fromWide(connectionKind), cnm::fromWide(loginKey),
                        cnm::fromWide(serverComputer), cnm::fromWide(userCode),
                        cnm::fromWide(password), cnm::fromWide(userRights), cnm::fromWide(filter),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contract/ServerIdentity.h"
+#include "contract/SessionArguments.h"
 
 #include <QString>
 
@@ -24,17 +25,6 @@ extern QString ServerClassicProgID;
 extern QString ServerManagedGUID;
 extern QString ServerManagedProgID;
 extern QString ServerPublicKeyToken;
-
-struct SessionArguments {
-    QString connectionKind;
-    QString loginKey;
-    QString serverComputer;
-    QString userCode;
-    QString password;
-    QString userRights;
-    QString filter;
-    QString versionAndDate; // "version;date"
-};
 
 // Stores the session as the entry export receives it: the filter reduced to its one clause,
 // the server identities set, the version text split into version and date.
