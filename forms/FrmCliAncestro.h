@@ -1,13 +1,15 @@
 #pragma once
 
-#include "platform/Variant.h"
+#include "forms/ParameterDictionary.h"
 #include "forms/ZDatasetToExportList.h"
+#include "platform/Variant.h"
 
 #include <QColor>
-#include <QMap>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 class QTabWidget;
 
@@ -17,17 +19,10 @@ class ClientDataSet;
 class DataSet;
 class DCOMConnection;
 
-// A dataset parameter as it is sent to the server: the value and the variant type it is
-// converted to first.
-struct TZParams {
-    Variant VAL_PARA;
-    quint16 TIP_DATO = varVariant;
-};
-
-// Parameter name -> value and the type it is sent as.
-using TZParamsDictionary = QMap<QString, TZParams>;
-
-// The base of every form of the client modules: remote calls and a toolbox of form helpers.
+// The base of every form of the client modules. It keeps the suite's names and hands each
+// concern to its own piece: remote/RemoteCall (remote calls), ParameterDictionary,
+// CompanyCurrency, PendingChanges, ZDatasetToExportList, OptionDialog, ControlHelpers,
+// TextBetweenMarkers and LanguageStartUp.
 class TFrmCliAncestro : public QWidget {
 public:
     explicit TFrmCliAncestro(QWidget* parent = nullptr);
@@ -42,7 +37,8 @@ public:
     QString ObtenerSimboloMoneda(ClientDataSet& pCdsTemporal, qint16 gSmCodEmpr);
     // Reads the language of the user (or company) and, when it is another than the forms' own,
     // fetches the program's dictionary for the translation components. Dataset errors
-    // propagate; a failing translation service leaves the captions as designed.
+    // propagate; a failing translation service leaves the captions as designed. Nothing
+    // happens without a scratch dataset.
     void InicLanguage(ClientDataSet* pCdsTemporal, const QString& gStCodiUsua,
                       const QString& gStNombProg);
     void InicLanguage(ClientDataSet* pCdsTemporal, qint16 gSmCodEmpr, const QString& gStNombProg);
@@ -79,10 +75,6 @@ public:
     // The text between markers A and B ("BOF" and "EOF" stand for the ends), with or without
     // the markers.
     static QString CopyFromTo(const QString& S, const QString& A, const QString& B, bool IncludeAB);
-
-private:
-    void loadDictionary(ClientDataSet& scratch, int language, const QString& program);
-    void translateWithEveryTranslator(QObject& owner);
 };
 
 } // namespace cnm

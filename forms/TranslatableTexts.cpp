@@ -102,7 +102,7 @@ void setHint(QObject& component, const QString& text) {
         component.setProperty(HintProperty, text);
 }
 
-std::optional<QStringList> items(const QObject& component) {
+std::optional<QStringList> itemTexts(const QObject& component) {
     if (const auto* combo = qobject_cast<const QComboBox*>(&component)) {
         QStringList lines;
         for (int i = 0; i < combo->count(); ++i)
@@ -120,7 +120,7 @@ std::optional<QStringList> items(const QObject& component) {
     return std::nullopt;
 }
 
-void setItem(QObject& component, int index, const QString& text) {
+void setItemText(QObject& component, int index, const QString& text) {
     if (auto* combo = qobject_cast<QComboBox*>(&component)) {
         combo->setItemText(index, text);
     } else if (auto* list = qobject_cast<QListWidget*>(&component)) {

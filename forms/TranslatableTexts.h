@@ -20,8 +20,8 @@ std::optional<QString> hint(const QObject& component);
 void setHint(QObject& component, const QString& text);
 
 // Nothing when the component has no item list.
-std::optional<QStringList> items(const QObject& component);
-void setItem(QObject& component, int index, const QString& text);
+std::optional<QStringList> itemTexts(const QObject& component);
+void setItemText(QObject& component, int index, const QString& text);
 // -1 when the component has no item index (or nothing is selected).
 int itemIndex(const QObject& component);
 void setItemIndex(QObject& component, int index);

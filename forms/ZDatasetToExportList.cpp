@@ -48,4 +48,16 @@ std::unique_ptr<TZDatasetToExportList>& ExportList() {
     return list;
 }
 
+void addToExportList(ClientDataSet* dataSet, const QString& title,
+                     ExportNotifyEvent onBeforeExport) {
+    if (!ExportList())
+        ExportList() = std::make_unique<TZDatasetToExportList>();
+    ExportList()->Add(dataSet, title, std::move(onBeforeExport));
+}
+
+void removeFromExportList(const ClientDataSet* dataSet) {
+    if (ExportList())
+        ExportList()->Remove(dataSet);
+}
+
 } // namespace cnm

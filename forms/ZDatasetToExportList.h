@@ -48,4 +48,11 @@ private:
 // The module's export list: made by the first registration, freed by the master form.
 std::unique_ptr<TZDatasetToExportList>& ExportList();
 
+// Offers a dataset for export with detail in the module's export list, making the list when
+// there is none yet; a dataset already offered keeps its first title and event.
+void addToExportList(ClientDataSet* dataSet, const QString& title,
+                     ExportNotifyEvent onBeforeExport);
+// Withdraws the dataset from the module's export list, if it is there.
+void removeFromExportList(const ClientDataSet* dataSet);
+
 } // namespace cnm

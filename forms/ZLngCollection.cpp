@@ -7,7 +7,7 @@
 namespace cnm {
 
 int TZLngCollectionItem::Index() const {
-    return collection_.indexOf(*this);
+    return collection_.positionOf(*this);
 }
 
 QString TZLngCollectionItem::DisplayName() const {
@@ -19,7 +19,7 @@ int TZLngOwnedCollection::CountActivos() const {
                                           [](const auto& item) { return item->Activo(); }));
 }
 
-int TZLngOwnedCollection::indexOf(const TZLngCollectionItem& item) const {
+int TZLngOwnedCollection::positionOf(const TZLngCollectionItem& item) const {
     const auto found = std::find_if(items_.begin(), items_.end(),
                                     [&item](const auto& held) { return held.get() == &item; });
     return found == items_.end() ? -1 : static_cast<int>(found - items_.begin());

@@ -43,7 +43,7 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     int CountActivos() const;
     QObject* CollectionOwner() const { return owner_; }
-    int indexOf(const TZLngCollectionItem& item) const;
+    int positionOf(const TZLngCollectionItem& item) const;
 
 protected:
     TZLngCollectionItem& insertItem(int index, std::unique_ptr<TZLngCollectionItem> item);

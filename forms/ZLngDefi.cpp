@@ -1,11 +1,11 @@
 #include "forms/ZLngDefi.h"
 
+#include "contract/BreltContract.h"
+#include "forms/TranslatableTexts.h"
 #include "platform/DataSet.h"
 #include "platform/Field.h"
 #include "platform/Fields.h"
 #include "platform/PublishedBindings.h"
-#include "contract/BreltContract.h"
-#include "forms/TranslatableTexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -134,14 +134,15 @@ void TZLngDefi::translateComponent(const QList<QObject*>& components, QObject& c
         translateText(translatable::hint(component), translatable::setHint);
 
         try {
-            const std::optional<QStringList> target = translatable::items(component);
+            const std::optional<QStringList> target = translatable::itemTexts(component);
             const std::optional<QStringList> source = mode == Mode::Text ? target : configuredLines;
             if (target && source) {
                 const int selected = translatable::itemIndex(component);
                 const qsizetype count = std::min(source->size(), target->size());
                 for (qsizetype line = 0; line < count; ++line)
                     if (const TZLanguage* found = find(table, source->at(line)))
-                        translatable::setItem(component, static_cast<int>(line), found->TRA_DUCC);
+                        translatable::setItemText(component, static_cast<int>(line),
+                                                  found->TRA_DUCC);
                 if (translatable::itemIndex(component) != selected)
                     translatable::setItemIndex(component, selected);
             }

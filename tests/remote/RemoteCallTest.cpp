@@ -1,9 +1,7 @@
-// Remote calls and the form ancestor's dataset helpers against the in-process server.
+// Remote calls against the in-process server.
 #include "remote/RemoteCall.h"
 
-#include "forms/FrmCliAncestro.h"
 #include "platform/Exceptions.h"
-#include "remote/SClientDataSet.h"
 #include "server/DemoData.h"
 #include "tests/support/EmbeddedSession.h"
 
@@ -107,66 +105,6 @@ TEST_F(RemoteCallTest, RecibirArchivoWritesOnlyWholeFiles) {
     const QString unwritable = local.filePath(QStringLiteral("no/such/folder/firma.png"));
     EXPECT_THROW(RecibirArchivo(signature, unwritable, session.connection(), error), Exception);
     EXPECT_FALSE(QFile::exists(unwritable));
-}
-
-TEST_F(RemoteCallTest, CurrencySymbolAndParameterDictionary) {
-    TFrmCliAncestro form;
-    SClientDataSet scratch;
-    scratch.setRemoteServer(&session.connection());
-    scratch.setProviderName(QStringLiteral("DtsPTemporal"));
-    EXPECT_EQ(form.ObtenerSimboloMoneda(scratch, 1), QStringLiteral("S/"));
-    EXPECT_FALSE(scratch.Active());
-    EXPECT_EQ(form.ObtenerSimboloMoneda(scratch, 99), QString());
-
-    std::unique_ptr<TZParamsDictionary> dictionary = std::make_unique<TZParamsDictionary>();
-    SClientDataSet noParams;
-    noParams.setCommandText(QStringLiteral("SELECT * FROM GN_EMPRE"));
-    form.ObtenerDiccParams(noParams, dictionary);
-    EXPECT_EQ(dictionary, nullptr);
-
-    SClientDataSet withParams;
-    withParams.setCommandText(
-        QStringLiteral("UPDATE X SET A = :PST_A, B = :PSM_B, C = :PFL_C, D = :PDT_D, E = :P_E"));
-    withParams.Params().ParamByName(QStringLiteral("PST_A")).setAsString(QStringLiteral("a"));
-    withParams.Params().ParamByName(QStringLiteral("PSM_B")).setAsSmallInt(2);
-    withParams.Params().ParamByName(QStringLiteral("PFL_C")).setAsFloat(3.5);
-    withParams.Params().ParamByName(QStringLiteral("PDT_D")).setAsDateTime(DateTime(45000.5));
-    form.ObtenerDiccParams(withParams, dictionary);
-    ASSERT_NE(dictionary, nullptr);
-    EXPECT_EQ(dictionary->value(QStringLiteral("PST_A")).TIP_DATO, varString);
-    EXPECT_EQ(dictionary->value(QStringLiteral("PSM_B")).TIP_DATO, varSmallint);
-    EXPECT_EQ(dictionary->value(QStringLiteral("PFL_C")).TIP_DATO, varDouble);
-    EXPECT_EQ(dictionary->value(QStringLiteral("PDT_D")).TIP_DATO, varDate);
-    EXPECT_EQ(dictionary->value(QStringLiteral("P_E")).TIP_DATO, varVariant);
-    EXPECT_TRUE(dictionary->value(QStringLiteral("PSM_B")).VAL_PARA == 2);
-}
-
-TEST_F(RemoteCallTest, PendingChangesAndTheExportList) {
-    TFrmCliAncestro form;
-    SClientDataSet dataSet;
-    dataSet.setName(QStringLiteral("QryNmRuvel"));
-    dataSet.setRemoteServer(&session.connection());
-    dataSet.setProviderName(QStringLiteral("DtsPNmRuvel"));
-    dataSet.setCommandText(QStringLiteral("  SELECT * FROM NM_RUVEL WHERE COD_EMPR = 1  "));
-    dataSet.setPacketRecords(3);
-    dataSet.Open();
-    EXPECT_NO_THROW(form.ValidarDtsState(dataSet));
-    dataSet.Edit();
-    EXPECT_THROW(form.ValidarDtsState(dataSet), ZuveraException);
-    dataSet.Cancel();
-
-    form.ExportarConDetalle_Agregar(&dataSet, QStringLiteral(" Liquidaciones "), {});
-    form.ExportarConDetalle_Agregar(&dataSet, QStringLiteral("Otra vez"), {});
-    ASSERT_NE(ExportList(), nullptr);
-    EXPECT_EQ(ExportList()->Count(), 1);
-    EXPECT_EQ((*ExportList())[0].SQLInicial(),
-              QStringLiteral("SELECT * FROM NM_RUVEL WHERE COD_EMPR = 1"));
-    EXPECT_EQ(
-        ExportList()->Titulos({QStringLiteral(" Exportación estándar "), QStringLiteral("  ")}),
-        (QStringList{QStringLiteral("Exportación estándar"), QStringLiteral("Liquidaciones")}));
-    form.ExportarConDetalle_Eliminar(&dataSet);
-    EXPECT_EQ(ExportList()->IndexOf(&dataSet), -1);
-    ExportList().reset();
 }
 
 } // namespace
