@@ -1,44 +1,11 @@
 #include "platform/Param.h"
 
 #include "platform/Exceptions.h"
+#include "platform/SqlText.h"
 
 #include <algorithm>
 
 namespace cnm {
-namespace {
-
-bool isNameChar(QChar c) {
-    return c.isLetterOrNumber() || c == u'_';
-}
-
-// Index just past the quoted text that starts at `start` (a doubled quote stays inside).
-qsizetype skipQuoted(const QString& sql, qsizetype start) {
-    QChar quote = sql[start];
-    qsizetype i = start + 1;
-    while (i < sql.size()) {
-        if (sql[i] == quote) {
-            if (i + 1 < sql.size() && sql[i + 1] == quote) {
-                i += 2;
-                continue;
-            }
-            return i + 1;
-        }
-        ++i;
-    }
-    return i;
-}
-
-qsizetype skipLineComment(const QString& sql, qsizetype start) {
-    qsizetype end = sql.indexOf(u'\n', start);
-    return end < 0 ? sql.size() : end + 1;
-}
-
-qsizetype skipBlockComment(const QString& sql, qsizetype start) {
-    qsizetype end = sql.indexOf(QStringLiteral("*/"), start + 2);
-    return end < 0 ? sql.size() : end + 2;
-}
-
-} // namespace
 
 void Param::setTyped(FieldType type, Variant value) {
     dataType_ = type;
@@ -155,34 +122,10 @@ void Params::AssignValues(const Params& other) {
 
 QStringList Params::ParseSQL(const QString& sql) {
     QStringList names;
-    qsizetype i = 0;
-    while (i < sql.size()) {
-        QChar c = sql[i];
-        QChar next = i + 1 < sql.size() ? sql[i + 1] : QChar();
-        if (c == u'\'' || c == u'"') {
-            i = skipQuoted(sql, i);
-        } else if (c == u'-' && next == u'-') {
-            i = skipLineComment(sql, i);
-        } else if (c == u'/' && next == u'*') {
-            i = skipBlockComment(sql, i);
-        } else if (c == u':' && next == u':') {
-            // A cast: the type name after it is no parameter.
-            i += 2;
-            while (i < sql.size() && isNameChar(sql[i])) {
-                ++i;
-            }
-        } else if (c == u':' && isNameChar(next)) {
-            qsizetype start = i + 1;
-            i = start;
-            while (i < sql.size() && isNameChar(sql[i])) {
-                ++i;
-            }
-            QString name = sql.mid(start, i - start);
-            if (!names.contains(name, Qt::CaseInsensitive)) {
-                names.append(name);
-            }
-        } else {
-            ++i;
+    for (const SqlToken& token : readSql(sql).tokens) {
+        if (token.kind == SqlTokenKind::NamedParameter &&
+            !names.contains(token.text, Qt::CaseInsensitive)) {
+            names.append(token.text);
         }
     }
     return names;

@@ -75,7 +75,8 @@ public:
     void AssignValues(const Params& other);
 
     // The names of the ":NAME" parameters of a statement in order of first appearance, each
-    // once. Text in quotes, comments, "::" casts and a colon not followed by a name are skipped.
+    // once, as the server reads them (readSql): text in quotes, comments, "::" casts and a
+    // colon not followed by a name are skipped, and nothing after an unclosed quote or comment.
     static QStringList ParseSQL(const QString& sql);
     // Makes the list the parameters of `sql`; parameters that keep their name keep their value,
     // data type and parameter type.

@@ -1,12 +1,14 @@
 #include "remote/ZDatasetLog.h"
 
 #include "platform/Exceptions.h"
+#include "platform/SqlText.h"
 #include "remote/DCOMConnection.h"
 #include "remote/LocalMachine.h"
 #include "remote/SClientDataSet.h"
 #include "remote/SQuery.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeinfo>
@@ -30,31 +32,18 @@ QString classNameOf(const DataSet& dataSet) {
     return name.mid(name.lastIndexOf(u':') + 1);
 }
 
-bool isNameCharacter(QChar c) {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'.';
-}
-
-// The name that follows the first FROM keyword of a statement, as written; empty when there is
+// The table of a statement's own FROM clause, not one inside parentheses, a literal or a
+// comment: schema and table as written, quoted names without their quotes; empty when there is
 // none.
 QString tableOfFromClause(const QString& statement) {
-    const qsizetype length = statement.size();
-    qsizetype at = 0;
-    while ((at = statement.indexOf(QLatin1String("FROM"), at, Qt::CaseInsensitive)) >= 0) {
-        const qsizetype end = at + 4;
-        const bool wholeWord = (at == 0 || !isNameCharacter(statement[at - 1])) &&
-                               (end == length || !isNameCharacter(statement[end]));
-        if (wholeWord) {
-            qsizetype begin = end;
-            while (begin < length && statement[begin].isSpace())
-                ++begin;
-            qsizetype stop = begin;
-            while (stop < length && isNameCharacter(statement[stop]))
-                ++stop;
-            return statement.mid(begin, stop - begin);
-        }
-        at = end;
-    }
-    return {};
+    const QList<SqlToken> tokens = readSql(statement).tokens;
+    const auto from = std::find_if(tokens.cbegin(), tokens.cend(), [](const SqlToken& token) {
+        return token.depth == 0 && token.isWord(QLatin1String("FROM"));
+    });
+    if (from == tokens.cend())
+        return {};
+    qsizetype name = from - tokens.cbegin() + 1;
+    return qualifiedNameAt(tokens, name).join(u'.');
 }
 
 // The log stamps its records with the server's clock, asked of the logged dataset's connection.

@@ -5,10 +5,10 @@
 
 namespace cnm::server {
 
-// Checks of the SQL text that clients send. They read the text as the engines do (string
-// literals with '' escapes, quoted identifiers, -- and /* */ comments, :NAME parameters) and
-// raise Exception with a message naming what they refuse. Text the two engines would read
-// differently (dollar quoting, bracket or backquote identifiers, nested comments) is refused.
+// Checks of the SQL text that clients send. They read the text with readSql, the reader the
+// client finds its parameters with, and raise Exception with a message naming what they
+// refuse. Text the two engines would read differently (dollar quoting, bracket or backquote
+// identifiers, nested comments) is refused, and so is text that does not read to its end.
 
 enum class ChangeKind { Update, Delete };
 

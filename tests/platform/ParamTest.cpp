@@ -26,6 +26,11 @@ TEST(ParamsParseSQL, FindsNamedParametersOutsideLiteralsAndComments) {
          ":PSM_SEC_LIQU",
          {"PSM_COD_EMPR", "PSM_ANO_EJER", "PSM_SEC_LIQU"}},
         {"WHERE A = :AÑO", {"AÑO"}},
+        // PostgreSQL's E'' literal escapes its quote with a backslash.
+        {"WHERE A = E'\\' :X' AND B = :B", {"B"}},
+        {"WHERE A = :A$1", {"A$1"}},
+        // SQLite's bracketed and backquoted names.
+        {"SELECT [A:B], `C:D` FROM T WHERE E = :E", {"E"}},
         {"SELECT 'unterminated :X", {}},
         {"SELECT /* unterminated :X", {}},
         {"", {}},

@@ -7,6 +7,7 @@
 #include "remote/SQuery.h"
 #include "remote/ZDatasetLogList.h"
 #include "server/EmbeddedServer.h"
+#include "server/SqlGuard.h"
 #include "tests/support/EmbeddedSession.h"
 
 #include <QCoreApplication>
@@ -316,6 +317,16 @@ TEST_F(ZDatasetLogTest, TheTableNameComesFromTheMainTableOrTheFromClause) {
          "SELECT *\r\n  FROM\r\n    NM_RUVEL\r\n WHERE COD_EMPR = 1", "", "NM_RUVEL"},
         {"plain dataset: FROM inside a longer name is not the keyword",
          "select cod_empl as fromx, sal_anua from nm_ruvel r where r.cod_empr = 1", "", "nm_ruvel"},
+        {"plain dataset: FROM in a literal or a comment is not the clause",
+         "select 'from gn_empre' as t, /* from gn_empre */ cod_empl -- from gn_empre\n"
+         "from nm_ruvel where cod_empr = 1",
+         "", "nm_ruvel"},
+        {"plain dataset: FROM inside parentheses is not the clause",
+         "select cod_empl, (select nom_empr from gn_empre e where e.cod_empr = r.cod_empr) as "
+         "empresa, substr(nro_cont, 1, 2) as serie from nm_ruvel r where r.cod_empr = 1",
+         "", "nm_ruvel"},
+        {"plain dataset: a quoted name without its quotes",
+         "select * from \"nm_ruvel\" where cod_empr = 1", "", "nm_ruvel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -335,6 +346,10 @@ TEST_F(ZDatasetLogTest, TheTableNameComesFromTheMainTableOrTheFromClause) {
         const QList<LogRow> rows = logRows();
         ASSERT_FALSE(rows.isEmpty());
         EXPECT_EQ(rows.last().tabl, QString::fromLatin1(c.expected));
+        // The log names the table the server writes the dataset's changes to.
+        if (!commandText.isEmpty()) {
+            EXPECT_EQ(rows.last().tabl.toUpper(), server::singleTableOfFrom(commandText));
+        }
     }
 }
 

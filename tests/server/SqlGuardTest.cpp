@@ -1,6 +1,7 @@
 #include "server/SqlGuard.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Param.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -182,6 +183,33 @@ TEST(SqlGuardTest, TurnsParametersIntoMarkersOutsideLiteralsAndComments) {
                                             "':NOT ?' AND D = ?"));
     EXPECT_EQ(statement.parameters,
               QStringList({QStringLiteral("P_A"), QString(), QStringLiteral("p_a")}));
+}
+
+// The client lists a statement's parameters (Params::ParseSQL) from the same reading the server
+// binds them by, so that both name the same ones, each once, in the same order.
+TEST(SqlGuardTest, ClientAndServerFindTheSameParameters) {
+    struct Case {
+        const char* sql;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"SELECT ':X' AS A, \"B:Y\" FROM T WHERE C = :C", {"C"}},
+        {"SELECT X::TEXT FROM T WHERE A = :A::INTEGER AND B = ?", {"A"}},
+        {"SELECT 1 FROM T -- :X\nWHERE A = :A /* :B */ AND C = :a", {"A"}},
+        {"SELECT E'\\' :X' FROM T WHERE A = :A", {"A"}},
+        {"SELECT A$B FROM T WHERE C = :C$D AND D = :AÑO", {"C$D", "AÑO"}},
+    };
+    for (const Case& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        SCOPED_TRACE(c.sql);
+        EXPECT_FALSE(refusalOf([&] { requireSingleReadStatement(sql); }));
+        QStringList bound;
+        for (const QString& name : toPositional(sql).parameters)
+            if (!name.isEmpty() && !bound.contains(name, Qt::CaseInsensitive))
+                bound.append(name);
+        EXPECT_EQ(bound, c.names);
+        EXPECT_EQ(Params::ParseSQL(sql), c.names);
+    }
 }
 
 } // namespace
