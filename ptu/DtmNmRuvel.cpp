@@ -1,6 +1,6 @@
 #include "ptu/DtmNmRuvel.h"
 
-#include "forms/master/FormaMaestro.h"
+#include "forms/master/DataModuleContext.h"
 #include "forms/master/SessionCompany.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
@@ -201,28 +201,28 @@ void TDtmNmRuvel::declareLookups() {
            {{"P_COD_EMPR", FieldType::Smallint}, {"P_COD_EMPL", FieldType::Float}});
 }
 
-void TDtmNmRuvel::bindForm(TfrmFormaMaestro& form) {
-    form_ = &form;
+void TDtmNmRuvel::bind(DataModuleContext& context) {
+    context_ = &context;
     for (SClientDataSet* dataSet :
          {&QryNmRuvel, &QryNmPaptu, &QryGnEmpre, &QryNmRuvelC, &QryGnTerce, &QryBiCargo,
           &QryBiCargo2, &QryGnMoned, &QryGnDivip, &QryNmVarig, &QryNmContr})
-        dataSet->setRemoteServer(&form.DCOMCnction);
+        dataSet->setRemoteServer(&context.connection);
 }
 
-TfrmFormaMaestro& TDtmNmRuvel::form() const {
-    if (!form_)
-        throw Exception(QStringLiteral("The PTU data module has no form to work with"));
-    return *form_;
+DataModuleContext& TDtmNmRuvel::context() const {
+    if (!context_)
+        throw Exception(QStringLiteral("The PTU data module is bound to no connection"));
+    return *context_;
 }
 
 ClientDataSet& TDtmNmRuvel::scratch() const {
-    return form().CdsTemporal;
+    return context().scratch;
 }
 
 void TDtmNmRuvel::QryNmRuvelNewRecord(DataSet& dataSet) {
     dataSet.FieldByName(QStringLiteral("COD_EMPR")).setAsInteger(SessionCompany());
     dataSet.FieldByName(QStringLiteral("ACT_USUA"))
-        .setAsString(form_ ? form_->CodiUsua() : QString());
+        .setAsString(context_ ? context_->user : QString());
     dataSet.FieldByName(QStringLiteral("ACT_HORA")).setAsDateTime(DateTime::now());
     dataSet.FieldByName(QStringLiteral("ACT_ESTA")).setAsString(QStringLiteral("A"));
     dataSet.FieldByName(QStringLiteral("TIP_LIQU")).setAsString(QStringLiteral("N"));
@@ -232,7 +232,7 @@ void TDtmNmRuvel::QryNmRuvelNewRecord(DataSet& dataSet) {
 
 void TDtmNmRuvel::QryNmRuvelAfterEdit(DataSet& dataSet) {
     dataSet.FieldByName(QStringLiteral("ACT_USUA"))
-        .setAsString(form_ ? form_->CodiUsua() : QString());
+        .setAsString(context_ ? context_->user : QString());
     dataSet.FieldByName(QStringLiteral("ACT_HORA")).setAsDateTime(DateTime::now());
     dataSet.FieldByName(QStringLiteral("ACT_ESTA")).setAsString(QStringLiteral("M"));
 }
@@ -285,7 +285,7 @@ void TDtmNmRuvel::QryNmRuvelBeforePost(DataSet& dataSet) {
     const bool inserting = dataSet.State() == DataSetState::Insert;
     const Field& type = dataSet.FieldByName(QStringLiteral("TIP_LIQU"));
     const Field& sequence = dataSet.FieldByName(QStringLiteral("SEC_LIQU"));
-    if (inserting && (!form_ || form_->Driver() != QStringLiteral("ORA"))) {
+    if (inserting && (!context_ || context_->engine != QStringLiteral("ORA"))) {
         QryNmRuvelC.Close();
         Params& params = QryNmRuvelC.Params();
         params.ParamByName(QStringLiteral("P_COD_EMPR"))
@@ -477,7 +477,7 @@ void TDtmNmRuvel::LeerImagen(ClientDataSet& signatureTable) {
     if (!ForceDirectories(QFileInfo(local).absolutePath()))
         throw Exception(prefix + QStringLiteral("no se pudo crear la carpeta de ") + local);
     QString error;
-    if (!RecibirArchivo(serverPath, local, form().DCOMCnction, error))
+    if (!RecibirArchivo(serverPath, local, context().connection, error))
         throw Exception(prefix + error);
     QFile file(local);
     if (!file.open(QIODevice::ReadOnly))

@@ -8,7 +8,7 @@
 
 namespace cnm {
 
-class TfrmFormaMaestro;
+struct DataModuleContext;
 class ClientDataSet;
 
 // The PTU data module: the PTU records (QryNmRuvel) with their rules and display fields, the
@@ -29,9 +29,9 @@ public:
     SClientDataSet QryNmVarig;
     SClientDataSet QryNmContr;
 
-    // Every dataset reads through the form's connection; the rules use its scratch dataset,
-    // user and engine.
-    void bindForm(TfrmFormaMaestro& form);
+    // Every dataset reads through the context's connection; the rules use its scratch dataset,
+    // user and engine. The context (normally the master form's) must outlive the binding.
+    void bind(DataModuleContext& context);
 
     // Fills the report's signature table with the image of the liquidation's signer, fetched
     // from the server into the local application-data folder.
@@ -72,10 +72,10 @@ private:
     QString position(const Variant& code, const Variant& contract);
     const ThirdParty& thirdParty(const Variant& code);
     void forgetLookups();
-    TfrmFormaMaestro& form() const;
+    DataModuleContext& context() const;
     ClientDataSet& scratch() const;
 
-    TfrmFormaMaestro* form_ = nullptr;
+    DataModuleContext* context_ = nullptr;
     // Display values by key, for the life of one open of the records.
     QHash<QString, Employee> employees_;
     QHash<QString, QString> cities_;
