@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ptu/BatchedLookup.h"
 #include "remote/SClientDataSet.h"
 
 #include <QHash>
@@ -41,12 +42,6 @@ public:
     static QString localSignaturePath(const QString& serverPath);
 
 private:
-    struct Employee {
-        QString names;
-        QString surnames;
-        QString documentType;
-        QString relation;
-    };
     struct ThirdParty {
         QString names;
         QString surnames;
@@ -67,9 +62,9 @@ private:
 
     // The open liquidation of the record's type ("R" for a difference) and sequence.
     bool openLiquidationExists(DataSet& record);
-    const Employee& employee(const Variant& company, const Variant& code);
-    QString cityOfResidence(const Variant& code);
-    QString position(const Variant& code, const Variant& contract);
+    // Reads the display values of the page of records that holds the one being calculated,
+    // with one statement per look-up table for the keys not read yet.
+    void readDisplayPage(DataSet& records);
     const ThirdParty& thirdParty(const Variant& code);
     void forgetLookups();
     DataModuleContext& context() const;
@@ -77,9 +72,9 @@ private:
 
     DataModuleContext* context_ = nullptr;
     // Display values by key, for the life of one open of the records.
-    QHash<QString, Employee> employees_;
-    QHash<QString, QString> cities_;
-    QHash<QString, QString> positions_;
+    BatchedLookup employees_;
+    BatchedLookup cities_;
+    BatchedLookup positions_;
     QHash<QString, ThirdParty> thirdParties_;
 };
 

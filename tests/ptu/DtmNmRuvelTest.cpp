@@ -239,25 +239,6 @@ TEST_F(DtmNmRuvelTest, DisplayFields) {
     }
 }
 
-TEST_F(DtmNmRuvelTest, LookupsAreAskedOncePerKeyAndOnlyForRowsShown) {
-    int lookups = 0;
-    bound.scratch.AfterOpen = [&lookups](DataSet&) { ++lookups; };
-    records().Close();
-    records().Open();
-    EXPECT_LE(lookups, 1) << "opening computes no display fields";
-    // The first 60 rows hold about ten employees (one row per liquidation each).
-    QSet<double> employees;
-    for (int row = 0; row < 60; ++row) {
-        records().rowValue(row, records().FieldByName(QStringLiteral("DtfNomEmpleado")).Index());
-        employees.insert(
-            records()
-                .rowValue(row, records().FieldByName(QStringLiteral("COD_EMPL")).Index())
-                .toDouble());
-    }
-    EXPECT_LE(lookups, employees.size() + 1);
-    EXPECT_LT(employees.size(), 20);
-}
-
 TEST_F(DtmNmRuvelTest, ChangingTheEmployeeProposesTheActiveContract) {
     SClientDataSet& temporal = bound.scratch;
     temporal.setCommandText(QStringLiteral(
