@@ -23,7 +23,7 @@ void BM_OpenAndShowWithDisplayFields(benchmark::State& state) {
     cnm::setSessionCompany(1);
     cnm::TFrmNmRuvel form;
     cnm::TDtmNmRuvel data;
-    data.bindForm(form);
+    data.bind(form.dataModuleContext());
     cnm::bench::logIn(form.DCOMCnction);
     data.QryNmRuvel.setCommandText(companyRecords);
     for (auto _ : state) {

@@ -420,6 +420,13 @@ int DataSet::MoveBy(int distance) {
 
 int DataSet::RecNo() const {
     checkActive();
+    if (state_ == DataSetState::CalcFields && calcPass_.values != &editValues_) {
+        // A stored record is calculated wherever it is read: look for its place.
+        const auto found = std::find_if(view_.begin(), view_.end(), [this](int row) {
+            return &rows_[row].values == calcPass_.values;
+        });
+        return found == view_.end() ? 0 : static_cast<int>(found - view_.begin()) + 1;
+    }
     return view_.empty() ? 0 : cursor_ + 1;
 }
 

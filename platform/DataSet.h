@@ -94,7 +94,9 @@ public:
     int MoveBy(int distance);
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
-    // 1-based position among the visible rows; 0 without a current record.
+    // 1-based position among the visible rows; 0 without a current record. While OnCalcFields
+    // runs, the position of the record being calculated (0 when it is not visible), which is
+    // searched for: ask it once for many records, not for each.
     int RecNo() const;
     // Out-of-range positions are ignored.
     void setRecNo(int recNo);

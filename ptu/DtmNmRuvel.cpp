@@ -1,6 +1,6 @@
 #include "ptu/DtmNmRuvel.h"
 
-#include "forms/master/FormaMaestro.h"
+#include "forms/master/DataModuleContext.h"
 #include "forms/master/SessionCompany.h"
 #include "platform/Exceptions.h"
 #include "platform/Paths.h"
@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace cnm {
 
@@ -21,9 +22,43 @@ const QString openLiquidationStatement = QStringLiteral(
     "   AND TIP_LIQU = :PSTTIP_LIQU    AND SEC_LIQU = :PINSEC_LIQU    AND PRO_CERR = "
     ":PSTPRO_CERR ");
 
-const QString employeeStatement = QStringLiteral(
-    "SELECT NOM_EMPL, APE_EMPL, TIP_DOCU, REL_EMPL   FROM BI_EMPLE                 WHERE COD_EMPR "
-    "= :P_COD_EMPR    AND COD_EMPL = :P_COD_EMPL ");
+// The display values of the records, a page of records at a time: each statement reads the key
+// columns, then the values. The employee is found by the record's company, the city and the
+// position by the session company.
+// The value columns of the employee look-up, in the order its statement reads them.
+enum EmployeeValue { Names, Surnames, DocumentType, Relation };
+
+BatchedLookup employeeLookup() {
+    return {QStringLiteral("SELECT COD_EMPR, COD_EMPL, NOM_EMPL, APE_EMPL, TIP_DOCU, REL_EMPL "
+                           "FROM BI_EMPLE"),
+            {{QStringLiteral("COD_EMPR"), FieldType::Smallint},
+             {QStringLiteral("COD_EMPL"), FieldType::Float}}};
+}
+
+BatchedLookup cityLookup() {
+    return {
+        QStringLiteral("SELECT E.COD_EMPR, E.COD_EMPL, D.NOM_MPIO FROM BI_EMPLE E JOIN GN_DIVIP D "
+                       "ON D.COD_PAIS = E.PAI_RESI AND D.COD_DPTO = E.DPT_RESI "
+                       "AND D.COD_MPIO = E.MPI_RESI AND D.COD_LOCA = E.LOC_RESI"),
+        {{QStringLiteral("E.COD_EMPR"), FieldType::Smallint},
+         {QStringLiteral("E.COD_EMPL"), FieldType::Float}}};
+}
+
+BatchedLookup positionLookup() {
+    return {
+        QStringLiteral("SELECT C.COD_EMPR, C.COD_EMPL, C.NRO_CONT, B.NOM_CARG FROM NM_CONTR C "
+                       "JOIN BI_CARGO B ON B.COD_EMPR = C.COD_EMPR AND B.COD_CARG = C.COD_CARG"),
+        {{QStringLiteral("C.COD_EMPR"), FieldType::Smallint},
+         {QStringLiteral("C.COD_EMPL"), FieldType::Float},
+         {QStringLiteral("C.NRO_CONT"), FieldType::String}}};
+}
+
+// The records whose display values one read brings: a grid shows far fewer at a time.
+constexpr int displayPageRows = 100;
+
+Variant sessionCompany() {
+    return Variant::fromSmallint(static_cast<qint16>(SessionCompany()));
+}
 
 // The proposed contract: the active one first, the most recent first.
 const QString contractStatement = QStringLiteral(
@@ -99,6 +134,23 @@ QString keyOf(std::initializer_list<Variant> values) {
     return parts.join(u'|');
 }
 
+// The look-up keys of the display values of one record.
+struct DisplayKeys {
+    QList<BatchedLookup::Key> employees;
+    QList<BatchedLookup::Key> cities;
+    QList<BatchedLookup::Key> positions;
+
+    void add(const Variant& company, const Variant& code, const Variant& contract) {
+        if (code.isEmptyOrNull())
+            return;
+        if (!company.isEmptyOrNull())
+            employees.append({company, code});
+        cities.append({sessionCompany(), code});
+        if (!contract.isEmptyOrNull())
+            positions.append({sessionCompany(), code, contract});
+    }
+};
+
 void lookup(SClientDataSet& dataSet, const char* name, const char* provider,
             std::initializer_list<std::pair<const char*, FieldType>> params) {
     dataSet.setName(QString::fromLatin1(name));
@@ -113,7 +165,9 @@ double orZero(const Field& field) {
 
 } // namespace
 
-TDtmNmRuvel::TDtmNmRuvel(QObject* owner) : QObject(owner) {
+TDtmNmRuvel::TDtmNmRuvel(QObject* owner)
+    : QObject(owner), employees_(employeeLookup()), cities_(cityLookup()),
+      positions_(positionLookup()) {
     setObjectName(QStringLiteral("DtmNmRuvel"));
     declareRecordFields();
     declareParameterFields();
@@ -201,28 +255,28 @@ void TDtmNmRuvel::declareLookups() {
            {{"P_COD_EMPR", FieldType::Smallint}, {"P_COD_EMPL", FieldType::Float}});
 }
 
-void TDtmNmRuvel::bindForm(TfrmFormaMaestro& form) {
-    form_ = &form;
+void TDtmNmRuvel::bind(DataModuleContext& context) {
+    context_ = &context;
     for (SClientDataSet* dataSet :
          {&QryNmRuvel, &QryNmPaptu, &QryGnEmpre, &QryNmRuvelC, &QryGnTerce, &QryBiCargo,
           &QryBiCargo2, &QryGnMoned, &QryGnDivip, &QryNmVarig, &QryNmContr})
-        dataSet->setRemoteServer(&form.DCOMCnction);
+        dataSet->setRemoteServer(&context.connection);
 }
 
-TfrmFormaMaestro& TDtmNmRuvel::form() const {
-    if (!form_)
-        throw Exception(QStringLiteral("The PTU data module has no form to work with"));
-    return *form_;
+DataModuleContext& TDtmNmRuvel::context() const {
+    if (!context_)
+        throw Exception(QStringLiteral("The PTU data module is bound to no connection"));
+    return *context_;
 }
 
 ClientDataSet& TDtmNmRuvel::scratch() const {
-    return form().CdsTemporal;
+    return context().scratch;
 }
 
 void TDtmNmRuvel::QryNmRuvelNewRecord(DataSet& dataSet) {
     dataSet.FieldByName(QStringLiteral("COD_EMPR")).setAsInteger(SessionCompany());
     dataSet.FieldByName(QStringLiteral("ACT_USUA"))
-        .setAsString(form_ ? form_->CodiUsua() : QString());
+        .setAsString(context_ ? context_->user : QString());
     dataSet.FieldByName(QStringLiteral("ACT_HORA")).setAsDateTime(DateTime::now());
     dataSet.FieldByName(QStringLiteral("ACT_ESTA")).setAsString(QStringLiteral("A"));
     dataSet.FieldByName(QStringLiteral("TIP_LIQU")).setAsString(QStringLiteral("N"));
@@ -232,7 +286,7 @@ void TDtmNmRuvel::QryNmRuvelNewRecord(DataSet& dataSet) {
 
 void TDtmNmRuvel::QryNmRuvelAfterEdit(DataSet& dataSet) {
     dataSet.FieldByName(QStringLiteral("ACT_USUA"))
-        .setAsString(form_ ? form_->CodiUsua() : QString());
+        .setAsString(context_ ? context_->user : QString());
     dataSet.FieldByName(QStringLiteral("ACT_HORA")).setAsDateTime(DateTime::now());
     dataSet.FieldByName(QStringLiteral("ACT_ESTA")).setAsString(QStringLiteral("M"));
 }
@@ -285,7 +339,7 @@ void TDtmNmRuvel::QryNmRuvelBeforePost(DataSet& dataSet) {
     const bool inserting = dataSet.State() == DataSetState::Insert;
     const Field& type = dataSet.FieldByName(QStringLiteral("TIP_LIQU"));
     const Field& sequence = dataSet.FieldByName(QStringLiteral("SEC_LIQU"));
-    if (inserting && (!form_ || form_->Driver() != QStringLiteral("ORA"))) {
+    if (inserting && (!context_ || context_->engine != QStringLiteral("ORA"))) {
         QryNmRuvelC.Close();
         Params& params = QryNmRuvelC.Params();
         params.ParamByName(QStringLiteral("P_COD_EMPR"))
@@ -344,66 +398,38 @@ void TDtmNmRuvel::QryNmRuvelAfterScroll(DataSet& dataSet) {
     OpenWithParams(QryNmPaptu, {company, year, sequence}, false);
 }
 
-const TDtmNmRuvel::Employee& TDtmNmRuvel::employee(const Variant& company, const Variant& code) {
-    const QString key = keyOf({company, code});
-    auto found = employees_.constFind(key);
-    if (found != employees_.constEnd())
-        return *found;
-    ClientDataSet& temporal = scratch();
-    temporal.Close();
-    temporal.setCommandText(employeeStatement);
-    temporal.Params()
-        .ParamByName(QStringLiteral("P_COD_EMPR"))
-        .setAsSmallInt(static_cast<qint16>(company.toInt()));
-    temporal.Params().ParamByName(QStringLiteral("P_COD_EMPL")).setAsFloat(code.toDouble());
-    temporal.Open();
-    Employee person;
-    if (!temporal.IsEmpty()) {
-        person.names = temporal.FieldByName(QStringLiteral("NOM_EMPL")).AsString();
-        person.surnames = temporal.FieldByName(QStringLiteral("APE_EMPL")).AsString();
-        person.documentType = temporal.FieldByName(QStringLiteral("TIP_DOCU")).AsString();
-        person.relation = temporal.FieldByName(QStringLiteral("REL_EMPL")).AsString();
+void TDtmNmRuvel::readDisplayPage(DataSet& records) {
+    const Field& company = records.FieldByName(QStringLiteral("COD_EMPR"));
+    const Field& code = records.FieldByName(QStringLiteral("COD_EMPL"));
+    const Field& contract = records.FieldByName(QStringLiteral("NRO_CONT"));
+    DisplayKeys keys;
+    // The record itself first: it may be one being typed, not among the rows read.
+    keys.add(company.Value(), code.Value(), contract.Value());
+    // While calculating, RecNo is the place of the record calculated, wherever it is shown.
+    const int place = records.RecNo() - 1;
+    if (place >= 0) {
+        // A record being inserted has no row values yet.
+        const int inserted =
+            records.UpdateStatus() == UpdateStatus::Inserted ? records.currentVisibleRow() : -1;
+        const int first = place / displayPageRows * displayPageRows;
+        const int end = std::min(first + displayPageRows, records.visibleRowCount());
+        for (int row = first; row < end; ++row)
+            if (row != inserted)
+                keys.add(records.rowValue(row, company.Index()),
+                         records.rowValue(row, code.Index()),
+                         records.rowValue(row, contract.Index()));
     }
-    temporal.Close();
-    return *employees_.insert(key, person);
-}
-
-QString TDtmNmRuvel::cityOfResidence(const Variant& code) {
-    const QString key = keyOf({SessionCompany(), code});
-    auto found = cities_.constFind(key);
-    if (found != cities_.constEnd())
-        return *found;
-    OpenWithParams(QryGnDivip, {Variant::fromSmallint(static_cast<qint16>(SessionCompany())), code},
-                   true);
-    const QString city =
-        QryGnDivip.IsEmpty()
-            ? QString()
-            : QryGnDivip.FieldByName(QStringLiteral("NOM_MPIO")).AsString().trimmed();
-    return *cities_.insert(key, city);
-}
-
-QString TDtmNmRuvel::position(const Variant& code, const Variant& contract) {
-    const QString key = keyOf({SessionCompany(), code, contract});
-    auto found = positions_.constFind(key);
-    if (found != positions_.constEnd())
-        return *found;
-    OpenWithParams(QryBiCargo,
-                   {Variant::fromSmallint(static_cast<qint16>(SessionCompany())), code, contract},
-                   true);
-    const QString name =
-        QryBiCargo.IsEmpty()
-            ? QString()
-            : QryBiCargo.FieldByName(QStringLiteral("NOM_CARG")).AsString().trimmed();
-    return *positions_.insert(key, name);
+    employees_.read(scratch(), keys.employees);
+    cities_.read(scratch(), keys.cities);
+    positions_.read(scratch(), keys.positions);
 }
 
 const TDtmNmRuvel::ThirdParty& TDtmNmRuvel::thirdParty(const Variant& code) {
-    const QString key = keyOf({SessionCompany(), code});
+    const QString key = keyOf({sessionCompany(), code});
     auto found = thirdParties_.constFind(key);
     if (found != thirdParties_.constEnd())
         return *found;
-    OpenWithParams(QryGnTerce, {Variant::fromSmallint(static_cast<qint16>(SessionCompany())), code},
-                   true);
+    OpenWithParams(QryGnTerce, {sessionCompany(), code}, true);
     ThirdParty party;
     if (!QryGnTerce.IsEmpty()) {
         party.names = QryGnTerce.FieldByName(QStringLiteral("NOM_TERC")).AsString().trimmed();
@@ -413,25 +439,34 @@ const TDtmNmRuvel::ThirdParty& TDtmNmRuvel::thirdParty(const Variant& code) {
 }
 
 void TDtmNmRuvel::forgetLookups() {
-    employees_.clear();
-    cities_.clear();
-    positions_.clear();
+    employees_.forget();
+    cities_.forget();
+    positions_.forget();
     thirdParties_.clear();
 }
 
 void TDtmNmRuvel::QryNmRuvelCalcFields(DataSet& dataSet) {
     const Field& code = dataSet.FieldByName(QStringLiteral("COD_EMPL"));
+    const Field& contract = dataSet.FieldByName(QStringLiteral("NRO_CONT"));
+    const BatchedLookup::Key employeeKey{dataSet.FieldByName(QStringLiteral("COD_EMPR")).Value(),
+                                         code.Value()};
+    const BatchedLookup::Key cityKey{sessionCompany(), code.Value()};
+    const BatchedLookup::Key positionKey{sessionCompany(), code.Value(), contract.Value()};
+    const bool hasPosition = !code.IsNull() && !contract.IsNull();
+    if (!code.IsNull() && (!employees_.contains(employeeKey) || !cities_.contains(cityKey) ||
+                           (hasPosition && !positions_.contains(positionKey))))
+        readDisplayPage(dataSet);
+
     if (!code.IsNull()) {
-        const Employee& person =
-            employee(dataSet.FieldByName(QStringLiteral("COD_EMPR")).Value(), code.Value());
-        dataSet.FieldByName(QStringLiteral("DtfNomEmpleado")).setAsString(person.names);
-        dataSet.FieldByName(QStringLiteral("DtfApeEmpleado")).setAsString(person.surnames);
-        dataSet.FieldByName(QStringLiteral("DtfRelEmpl")).setAsString(person.relation);
+        const QStringList person = employees_.values(employeeKey);
+        dataSet.FieldByName(QStringLiteral("DtfNomEmpleado")).setAsString(person.value(Names));
+        dataSet.FieldByName(QStringLiteral("DtfApeEmpleado")).setAsString(person.value(Surnames));
+        dataSet.FieldByName(QStringLiteral("DtfRelEmpl")).setAsString(person.value(Relation));
         dataSet.FieldByName(QStringLiteral("DtfNmbTipDocu"))
-            .setAsString(person.documentType == QStringLiteral("C") ? QStringLiteral("DNI")
-                                                                    : QStringLiteral("CE"));
+            .setAsString(person.value(DocumentType) == QStringLiteral("C") ? QStringLiteral("DNI")
+                                                                           : QStringLiteral("CE"));
         dataSet.FieldByName(QStringLiteral("DtfNmbMpiResi"))
-            .setAsString(cityOfResidence(code.Value()));
+            .setAsString(cities_.values(cityKey).value(0).trimmed());
     }
     dataSet.FieldByName(QStringLiteral("DtfTotalPtu"))
         .setAsFloat(orZero(dataSet.FieldByName(QStringLiteral("PTU_DIAS"))) +
@@ -439,10 +474,9 @@ void TDtmNmRuvel::QryNmRuvelCalcFields(DataSet& dataSet) {
     if (QryGnEmpre.Active() && !QryGnEmpre.IsEmpty())
         dataSet.FieldByName(QStringLiteral("dtfNmbEmpresa"))
             .setAsString(QryGnEmpre.FieldByName(QStringLiteral("NOM_EMPR")).AsString());
-    const Field& contract = dataSet.FieldByName(QStringLiteral("NRO_CONT"));
-    if (!code.IsNull() && !contract.IsNull())
+    if (hasPosition)
         dataSet.FieldByName(QStringLiteral("DtfNmbCargo"))
-            .setAsString(position(code.Value(), contract.Value()));
+            .setAsString(positions_.values(positionKey).value(0).trimmed());
 }
 
 void TDtmNmRuvel::QryNmPaptuCalcFields(DataSet& dataSet) {
@@ -477,7 +511,7 @@ void TDtmNmRuvel::LeerImagen(ClientDataSet& signatureTable) {
     if (!ForceDirectories(QFileInfo(local).absolutePath()))
         throw Exception(prefix + QStringLiteral("no se pudo crear la carpeta de ") + local);
     QString error;
-    if (!RecibirArchivo(serverPath, local, form().DCOMCnction, error))
+    if (!RecibirArchivo(serverPath, local, context().connection, error))
         throw Exception(prefix + error);
     QFile file(local);
     if (!file.open(QIODevice::ReadOnly))

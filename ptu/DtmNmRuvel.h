@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ptu/BatchedLookup.h"
 #include "remote/SClientDataSet.h"
 
 #include <QHash>
@@ -8,7 +9,7 @@
 
 namespace cnm {
 
-class TfrmFormaMaestro;
+struct DataModuleContext;
 class ClientDataSet;
 
 // The PTU data module: the PTU records (QryNmRuvel) with their rules and display fields, the
@@ -29,9 +30,9 @@ public:
     SClientDataSet QryNmVarig;
     SClientDataSet QryNmContr;
 
-    // Every dataset reads through the form's connection; the rules use its scratch dataset,
-    // user and engine.
-    void bindForm(TfrmFormaMaestro& form);
+    // Every dataset reads through the context's connection; the rules use its scratch dataset,
+    // user and engine. The context (normally the master form's) must outlive the binding.
+    void bind(DataModuleContext& context);
 
     // Fills the report's signature table with the image of the liquidation's signer, fetched
     // from the server into the local application-data folder.
@@ -41,12 +42,6 @@ public:
     static QString localSignaturePath(const QString& serverPath);
 
 private:
-    struct Employee {
-        QString names;
-        QString surnames;
-        QString documentType;
-        QString relation;
-    };
     struct ThirdParty {
         QString names;
         QString surnames;
@@ -67,19 +62,19 @@ private:
 
     // The open liquidation of the record's type ("R" for a difference) and sequence.
     bool openLiquidationExists(DataSet& record);
-    const Employee& employee(const Variant& company, const Variant& code);
-    QString cityOfResidence(const Variant& code);
-    QString position(const Variant& code, const Variant& contract);
+    // Reads the display values of the page of records that holds the one being calculated,
+    // with one statement per look-up table for the keys not read yet.
+    void readDisplayPage(DataSet& records);
     const ThirdParty& thirdParty(const Variant& code);
     void forgetLookups();
-    TfrmFormaMaestro& form() const;
+    DataModuleContext& context() const;
     ClientDataSet& scratch() const;
 
-    TfrmFormaMaestro* form_ = nullptr;
+    DataModuleContext* context_ = nullptr;
     // Display values by key, for the life of one open of the records.
-    QHash<QString, Employee> employees_;
-    QHash<QString, QString> cities_;
-    QHash<QString, QString> positions_;
+    BatchedLookup employees_;
+    BatchedLookup cities_;
+    BatchedLookup positions_;
     QHash<QString, ThirdParty> thirdParties_;
 };
 

@@ -12,7 +12,7 @@ TFrmNmRuvel::TFrmNmRuvel(QWidget* parent) : TfrmFormaMaestro(parent) {
                                   "Participación de los trabajadores en las utilidades."));
     // The data module, made first, reads through this form's connection.
     if (DtmNmRuvel) {
-        DtmNmRuvel->bindForm(*this);
+        DtmNmRuvel->bind(dataModuleContext());
         dtsFrm.setDataSet(&DtmNmRuvel->QryNmRuvel);
     }
 }

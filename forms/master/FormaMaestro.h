@@ -2,6 +2,7 @@
 
 #include "forms/FrmCliAncestro.h"
 #include "forms/ZListComponents.h"
+#include "forms/master/DataModuleContext.h"
 #include "remote/SClientDataSet.h"
 #include "remote/SDCOMConnection.h"
 #include "remote/SDataSource.h"
@@ -25,10 +26,13 @@ public:
 
     // The user of the session and the database engine the server named at login ("ORA",
     // "PG", "SQLITE" ...).
-    const QString& CodiUsua() const { return codiUsua_; }
-    void setCodiUsua(const QString& user) { codiUsua_ = user; }
-    const QString& Driver() const { return driver_; }
-    void setDriver(const QString& driver) { driver_ = driver; }
+    const QString& CodiUsua() const { return dataModuleContext_.user; }
+    void setCodiUsua(const QString& user) { dataModuleContext_.user = user; }
+    const QString& Driver() const { return dataModuleContext_.engine; }
+    void setDriver(const QString& driver) { dataModuleContext_.engine = driver; }
+
+    // What the module's data modules read of this form.
+    DataModuleContext& dataModuleContext() { return dataModuleContext_; }
 
     // The host's area limits the form: it may grow to the area less the host's borders.
     void CambiarTamano(int Alto, int Ancho);
@@ -37,8 +41,7 @@ public:
 private:
     // The module's component registry, with the translation component ZLngDefiZuvera.
     std::unique_ptr<TZListComponents> componentRegistry_;
-    QString codiUsua_;
-    QString driver_;
+    DataModuleContext dataModuleContext_{DCOMCnction, CdsTemporal, {}, {}};
 };
 
 } // namespace cnm

@@ -460,6 +460,31 @@ TEST_F(DataSetTest, CalculatedFieldsAreComputedOnlyForRowsRead) {
     EXPECT_EQ(big.State(), DataSetState::Browse);
 }
 
+// A calculation learns from RecNo which record it computes, wherever that record is read, so
+// that it can prepare the records around it at once.
+TEST_F(DataSetTest, RecNoWhileCalculatingIsThePlaceOfTheRecordCalculated) {
+    PacketDataSet calc;
+    fillEmployees(calc);
+    calc.addField(QStringLiteral("COD_EMPL"), FieldType::Integer);
+    Field& place =
+        calc.addField(QStringLiteral("PLACE"), FieldType::Integer, 0, FieldKind::Calculated);
+    calc.OnCalcFields = [&](DataSet& d) { place.setAsInteger(d.RecNo()); };
+    calc.Open();
+    EXPECT_EQ(calc.rowValue(2, place.Index()).toInt(), 3) << "read for a view";
+    EXPECT_EQ(place.AsInteger(), 1) << "the current record";
+    EXPECT_EQ(calc.RecNo(), 1);
+
+    calc.setFilter(QStringLiteral("COD_EMPL > 1"));
+    calc.setFiltered(true);
+    calc.invalidateCalculatedFields();
+    EXPECT_EQ(calc.rowValue(1, place.Index()).toInt(), 2) << "among the visible records";
+    calc.Last();
+    calc.Edit();
+    calc.FieldByName(QStringLiteral("COD_EMPL")).setAsInteger(7);
+    EXPECT_EQ(place.AsInteger(), 2) << "the record being edited";
+    calc.Cancel();
+}
+
 TEST_F(DataSetTest, CalcPassMayNotWriteDataFieldsNorMove) {
     PacketDataSet calc;
     fillEmployees(calc);

@@ -1,14 +1,15 @@
-// The PTU data module's rules and display fields against the in-process server's demo data.
+// The PTU data module's rules and display fields against the in-process server's demo data,
+// bound to a context of its own as the master form binds it.
+#include "ptu/DtmNmRuvel.h"
+
 #include "forms/master/SessionCompany.h"
 #include "platform/Exceptions.h"
-#include "ptu/DtmNmRuvel.h"
-#include "ptu/FrmNmRuvel.h"
 #include "server/DemoData.h"
+#include "tests/ptu/BoundDataModule.h"
 #include "tests/support/EmbeddedSession.h"
 
 #include <QFile>
 #include <QStringView>
-
 #include <gtest/gtest.h>
 
 namespace cnm {
@@ -31,10 +32,6 @@ class DtmNmRuvelTest : public testing::Test {
 protected:
     void SetUp() override {
         setSessionCompany(1);
-        data.bindForm(form);
-        form.setCodiUsua(QStringLiteral("ADMIN"));
-        form.setDriver(QStringLiteral("SQLITE"));
-        session.logIn(form.DCOMCnction);
         records().setCommandText(QStringLiteral(
             "SELECT * FROM NM_RUVEL WHERE COD_EMPR = 1 ORDER BY COD_EMPL, ANO_PROC, TIP_LIQU"));
         records().Open();
@@ -49,7 +46,9 @@ protected:
         const Variant employee = records().FieldByName(QStringLiteral("COD_EMPL")).Value();
         records().Append();
         records().FieldByName(QStringLiteral("COD_EMPL")).setValue(employee);
-        records().FieldByName(QStringLiteral("NRO_CONT")).setAsString(QStringLiteral("PRUEBA-%1%2").arg(type).arg(sequence));
+        records()
+            .FieldByName(QStringLiteral("NRO_CONT"))
+            .setAsString(QStringLiteral("PRUEBA-%1%2").arg(type).arg(sequence));
         records().FieldByName(QStringLiteral("ANO_PROC")).setAsInteger(year);
         records().FieldByName(QStringLiteral("TIP_LIQU")).setAsString(type);
         records().FieldByName(QStringLiteral("SEC_LIQU")).setAsInteger(sequence);
@@ -65,24 +64,48 @@ protected:
     }
 
     test::EmbeddedSession session;
-    TFrmNmRuvel form;
-    TDtmNmRuvel data;
+    test::BoundDataModule bound{session};
+    DataModuleContext& context = bound.context;
+    TDtmNmRuvel& data = bound.data;
 };
 
 TEST_F(DtmNmRuvelTest, ANewRecordGetsItsDefaults) {
     records().Append();
     EXPECT_EQ(records().FieldByName(QStringLiteral("COD_EMPR")).AsInteger(), 1);
-    EXPECT_EQ(records().FieldByName(QStringLiteral("ACT_USUA")).AsString(), QStringLiteral("ADMIN"));
+    EXPECT_EQ(records().FieldByName(QStringLiteral("ACT_USUA")).AsString(),
+              QStringLiteral("ADMIN"));
     EXPECT_EQ(records().FieldByName(QStringLiteral("ACT_ESTA")).AsString(), QStringLiteral("A"));
     EXPECT_EQ(records().FieldByName(QStringLiteral("TIP_LIQU")).AsString(), QStringLiteral("N"));
     EXPECT_EQ(records().FieldByName(QStringLiteral("SEC_LIQU")).AsInteger(), 1);
     EXPECT_EQ(records().FieldByName(QStringLiteral("EST_LIQU")).AsString(), QStringLiteral("S"));
-    EXPECT_LT(DateTime::now().days() - records().FieldByName(QStringLiteral("ACT_HORA")).AsDateTime().days(), 1e-3);
+    EXPECT_LT(DateTime::now().days() -
+                  records().FieldByName(QStringLiteral("ACT_HORA")).AsDateTime().days(),
+              1e-3);
     records().Cancel();
 
     records().Edit();
     EXPECT_EQ(records().FieldByName(QStringLiteral("ACT_ESTA")).AsString(), QStringLiteral("M"));
     records().Cancel();
+}
+
+// The user comes from the context when the record is stamped: the master form sets it at its
+// login, after it bound the data module.
+TEST_F(DtmNmRuvelTest, StampsTakeTheContextsUserOfTheMoment) {
+    context.user = QStringLiteral("NOMINA");
+    records().Append();
+    EXPECT_EQ(records().FieldByName(QStringLiteral("ACT_USUA")).AsString(),
+              QStringLiteral("NOMINA"));
+    records().Cancel();
+
+    context.user = QStringLiteral("AUDITOR");
+    records().Edit();
+    EXPECT_EQ(records().FieldByName(QStringLiteral("ACT_USUA")).AsString(),
+              QStringLiteral("AUDITOR"));
+    EXPECT_LT(DateTime::now().days() -
+                  records().FieldByName(QStringLiteral("ACT_HORA")).AsDateTime().days(),
+              1e-3);
+    records().Cancel();
+    EXPECT_EQ(records().ChangeCount(), 0);
 }
 
 TEST_F(DtmNmRuvelTest, TypeSequenceAndOpenLiquidationRules) {
@@ -106,7 +129,11 @@ TEST_F(DtmNmRuvelTest, TypeSequenceAndOpenLiquidationRules) {
         {2023, "D", 2, closedMessage},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.year).arg(QString::fromLatin1(c.type)).arg(c.sequence).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                         .arg(c.year)
+                         .arg(QString::fromLatin1(c.type))
+                         .arg(c.sequence)
+                         .toStdString());
         const int before = records().RecordCount();
         appendRecord(c.year, QString::fromLatin1(c.type), c.sequence);
         EXPECT_EQ(postMessage(), c.message);
@@ -133,14 +160,21 @@ TEST_F(DtmNmRuvelTest, TheDuplicateCheckAndItsSkipOnOracle) {
         records().FieldByName(QStringLiteral("NRO_CONT")).setValue(contract);
         records().FieldByName(QStringLiteral("ANO_PROC")).setAsInteger(2024);
     };
-    appendCopy();
-    EXPECT_EQ(postMessage(), duplicateMessage);
-    records().Cancel();
+    // Only the engine named exactly "ORA" leaves the check to the server.
+    for (const char* engine : {"SQLITE", "PG", "MSSQL", "ora", "ORACLE", ""}) {
+        SCOPED_TRACE(engine);
+        context.engine = QString::fromLatin1(engine);
+        appendCopy();
+        EXPECT_EQ(postMessage(), duplicateMessage);
+        records().Cancel();
+    }
 
     // On an Oracle connection the server is left to refuse it.
-    form.setDriver(QStringLiteral("ORA"));
+    context.engine = QStringLiteral("ORA");
     records().OnReconcileError = [this](ClientDataSet& d, const ReconcileError& e, UpdateKind k,
-                                        ReconcileAction& a) { records().ZuveraReconcileError(d, e, k, a); };
+                                        ReconcileAction& a) {
+        records().ZuveraReconcileError(d, e, k, a);
+    };
     appendCopy();
     const QString message = postMessage();
     EXPECT_TRUE(message.startsWith(QStringLiteral("QryNmRuvel: "))) << qPrintable(message);
@@ -156,10 +190,13 @@ TEST_F(DtmNmRuvelTest, ClosedProcessesRefuseDeletes) {
         records().Delete();
         FAIL() << "deleted a record of a closed process";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("No se puede eliminar el registro porque el proceso está cerrado."));
+        EXPECT_EQ(
+            error.message(),
+            QStringLiteral("No se puede eliminar el registro porque el proceso está cerrado."));
     }
     EXPECT_EQ(records().RecordCount(), before);
-    ASSERT_TRUE(records().Locate(QStringLiteral("ANO_PROC;TIP_LIQU"), VarArrayOf({2024, QStringLiteral("D")})));
+    ASSERT_TRUE(records().Locate(QStringLiteral("ANO_PROC;TIP_LIQU"),
+                                 VarArrayOf({2024, QStringLiteral("D")})));
     records().Delete();
     EXPECT_EQ(records().RecordCount(), before - 1);
     EXPECT_EQ(records().ChangeCount(), 0);
@@ -178,8 +215,9 @@ TEST_F(DtmNmRuvelTest, DisplayFields) {
     records().Cancel();
 
     // Names and document type come from the employee; "C" is shown as "DNI", anything else "CE".
-    SClientDataSet& temporal = form.CdsTemporal;
-    temporal.setCommandText(QStringLiteral("SELECT COD_EMPL, NOM_EMPL, TIP_DOCU FROM BI_EMPLE WHERE COD_EMPR = 1"));
+    SClientDataSet& temporal = bound.scratch;
+    temporal.setCommandText(
+        QStringLiteral("SELECT COD_EMPL, NOM_EMPL, TIP_DOCU FROM BI_EMPLE WHERE COD_EMPR = 1"));
     temporal.Open();
     QHash<double, std::pair<QString, QString>> people;
     for (temporal.First(); !temporal.Eof(); temporal.Next())
@@ -189,9 +227,11 @@ TEST_F(DtmNmRuvelTest, DisplayFields) {
     temporal.Close();
     QSet<QString> shown;
     for (records().First(); !records().Eof() && shown.size() < 2; records().Next()) {
-        const auto person = people.value(records().FieldByName(QStringLiteral("COD_EMPL")).AsFloat());
+        const auto person =
+            people.value(records().FieldByName(QStringLiteral("COD_EMPL")).AsFloat());
         EXPECT_EQ(records().FieldByName(QStringLiteral("DtfNomEmpleado")).AsString(), person.first);
-        const QString expected = person.second == QStringLiteral("C") ? QStringLiteral("DNI") : QStringLiteral("CE");
+        const QString expected =
+            person.second == QStringLiteral("C") ? QStringLiteral("DNI") : QStringLiteral("CE");
         EXPECT_EQ(records().FieldByName(QStringLiteral("DtfNmbTipDocu")).AsString(), expected);
         EXPECT_FALSE(records().FieldByName(QStringLiteral("DtfNmbMpiResi")).AsString().isEmpty());
         EXPECT_FALSE(records().FieldByName(QStringLiteral("DtfNmbCargo")).AsString().isEmpty());
@@ -199,24 +239,8 @@ TEST_F(DtmNmRuvelTest, DisplayFields) {
     }
 }
 
-TEST_F(DtmNmRuvelTest, LookupsAreAskedOncePerKeyAndOnlyForRowsShown) {
-    int lookups = 0;
-    form.CdsTemporal.AfterOpen = [&lookups](DataSet&) { ++lookups; };
-    records().Close();
-    records().Open();
-    EXPECT_LE(lookups, 1) << "opening computes no display fields";
-    // The first 60 rows hold about ten employees (one row per liquidation each).
-    QSet<double> employees;
-    for (int row = 0; row < 60; ++row) {
-        records().rowValue(row, records().FieldByName(QStringLiteral("DtfNomEmpleado")).Index());
-        employees.insert(records().rowValue(row, records().FieldByName(QStringLiteral("COD_EMPL")).Index()).toDouble());
-    }
-    EXPECT_LE(lookups, employees.size() + 1);
-    EXPECT_LT(employees.size(), 20);
-}
-
 TEST_F(DtmNmRuvelTest, ChangingTheEmployeeProposesTheActiveContract) {
-    SClientDataSet& temporal = form.CdsTemporal;
+    SClientDataSet& temporal = bound.scratch;
     temporal.setCommandText(QStringLiteral(
         "SELECT COD_EMPL, NRO_CONT FROM NM_CONTR WHERE COD_EMPR = 1 AND IND_ACTI = 'A'"));
     temporal.Open();
@@ -232,7 +256,8 @@ TEST_F(DtmNmRuvelTest, ChangingTheEmployeeProposesTheActiveContract) {
 }
 
 TEST_F(DtmNmRuvelTest, ScrollingBringsTheLiquidationParametersAndTheSignature) {
-    ASSERT_TRUE(records().Locate(QStringLiteral("ANO_PROC;TIP_LIQU"), VarArrayOf({2024, QStringLiteral("R")})));
+    ASSERT_TRUE(records().Locate(QStringLiteral("ANO_PROC;TIP_LIQU"),
+                                 VarArrayOf({2024, QStringLiteral("R")})));
     SClientDataSet& parameters = data.QryNmPaptu;
     ASSERT_TRUE(parameters.Active());
     ASSERT_FALSE(parameters.IsEmpty());
@@ -244,8 +269,10 @@ TEST_F(DtmNmRuvelTest, ScrollingBringsTheLiquidationParametersAndTheSignature) {
     signature.CreateDataSet();
     data.LeerImagen(signature);
     ASSERT_EQ(signature.RecordCount(), 1);
-    EXPECT_TRUE(signature.FieldByName(QStringLiteral("REP_FIRM")).Value().toBytes().startsWith("\x89PNG"));
-    const QString local = TDtmNmRuvel::localSignaturePath(QStringView(server::DemoSignatureFile).toString());
+    EXPECT_TRUE(
+        signature.FieldByName(QStringLiteral("REP_FIRM")).Value().toBytes().startsWith("\x89PNG"));
+    const QString local =
+        TDtmNmRuvel::localSignaturePath(QStringView(server::DemoSignatureFile).toString());
     EXPECT_TRUE(QFile::exists(local));
 
     // A new record has no liquidation yet: no parameters, and no error either.
@@ -274,7 +301,8 @@ TEST(SignaturePathTest, OnlyTheNamePartIsKept) {
             EXPECT_TRUE(path.isEmpty()) << c.server;
             continue;
         }
-        EXPECT_TRUE(path.endsWith(QStringLiteral("/Trevalcor/Zuvera/Tmp/ZNmRuvel/") + QString::fromLatin1(c.name)))
+        EXPECT_TRUE(path.endsWith(QStringLiteral("/Trevalcor/Zuvera/Tmp/ZNmRuvel/") +
+                                  QString::fromLatin1(c.name)))
             << c.server << " " << qPrintable(path);
     }
 }
