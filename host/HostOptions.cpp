@@ -7,7 +7,7 @@
 
 namespace cnm {
 
-std::optional<HostOptions> ParseHostOptions(const QStringList& arguments) {
+HostCommandLine ParseHostOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host shell of the PTU module"));
     parser.addHelpOption();
@@ -53,11 +53,11 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments) {
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
-        return std::nullopt;
+        return {std::nullopt, 2};
     }
     if (parser.isSet(QStringLiteral("help"))) {
         std::fprintf(stdout, "%s", qPrintable(parser.helpText()));
-        return std::nullopt;
+        return {std::nullopt, 0};
     }
 
     HostOptions options;
@@ -79,7 +79,7 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments) {
     } else {
         options.password = qEnvironmentVariable("CNMRUVEL_PASSWORD");
     }
-    return options;
+    return {options, 0};
 }
 
 } // namespace cnm
