@@ -55,6 +55,8 @@ HostCommandLine ParseHostOptions(const QStringList& arguments) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return {std::nullopt, 2};
     }
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(arguments); // prints Qt's own options too and exits with 0
     if (parser.isSet(QStringLiteral("help"))) {
         std::fprintf(stdout, "%s", qPrintable(parser.helpText()));
         return {std::nullopt, 0};
