@@ -7,7 +7,7 @@
 
 namespace cnm {
 
-std::optional<HostOptions> ParseHostOptions(const QStringList& arguments) {
+HostCommandLine ParseHostOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Host shell of the PTU module"));
     parser.addHelpOption();
@@ -53,11 +53,13 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments) {
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
-        return std::nullopt;
+        return {std::nullopt, 2};
     }
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(arguments); // prints Qt's own options too and exits with 0
     if (parser.isSet(QStringLiteral("help"))) {
         std::fprintf(stdout, "%s", qPrintable(parser.helpText()));
-        return std::nullopt;
+        return {std::nullopt, 0};
     }
 
     HostOptions options;
@@ -79,7 +81,7 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments) {
     } else {
         options.session.password = qEnvironmentVariable("CNMRUVEL_PASSWORD");
     }
-    return options;
+    return {options, 0};
 }
 
 } // namespace cnm

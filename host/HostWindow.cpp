@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QResizeEvent>
 #include <QWindow>
 
@@ -16,16 +17,22 @@ const char16_t* wide(const QString& text) {
     return reinterpret_cast<const char16_t*>(text.utf16());
 }
 
+// Beside the host in the build tree; in the private library folder (CNM_INSTALLED_MODULE_FOLDER,
+// relative to the host, from cmake/Install.cmake) once installed.
+QString defaultModulePath() {
+    const QDir hostFolder(QCoreApplication::applicationDirPath());
+    const QString beside = hostFolder.filePath(QStringLiteral("libCNmRuvel.so"));
+    const QString installed = QDir::cleanPath(
+        hostFolder.filePath(QStringLiteral(CNM_INSTALLED_MODULE_FOLDER "/libCNmRuvel.so")));
+    return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed;
+}
+
 } // namespace
 
 HostWindow::HostWindow(const HostOptions& options) : options_(options) {
     setWindowTitle(QStringLiteral("CNmRuvel"));
     resize(1024, 700);
-    QString path = options_.modulePath;
-    if (path.isEmpty())
-        path =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libCNmRuvel.so"));
-    module_.setFileName(path);
+    module_.setFileName(options_.modulePath.isEmpty() ? defaultModulePath() : options_.modulePath);
 }
 
 HostWindow::~HostWindow() {

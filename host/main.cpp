@@ -9,9 +9,10 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("cnmruvel-host"));
-    auto options = cnm::ParseHostOptions(QApplication::arguments());
-    if (!options)
-        return 2;
+    const cnm::HostCommandLine commandLine = cnm::ParseHostOptions(QApplication::arguments());
+    if (!commandLine.options)
+        return commandLine.exitCode;
+    const auto& options = commandLine.options;
 
     cnm::HostWindow window(*options);
     try {

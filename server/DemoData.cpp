@@ -133,6 +133,26 @@ void insertUser(QSqlDatabase& db, const NewUser& user, const QString& passwordHa
         insertRows(db, *rows);
 }
 
+// The code of a new administrator, trimmed; raises Exception for an empty or too long code or
+// an empty password.
+QString checkedAdministratorCode(const QString& userCode, const QString& password) {
+    const QString code = userCode.trimmed();
+    const int maxLength =
+        findTable(QStringLiteral("GN_USUAR"))->column(QStringLiteral("COD_USUA"))->size;
+    if (code.isEmpty())
+        throw Exception(QStringLiteral("The administrator needs a user code"));
+    if (code.size() > maxLength)
+        throw Exception(
+            QStringLiteral("A user code has at most %1 characters: %2").arg(maxLength).arg(code));
+    if (password.isEmpty())
+        throw Exception(QStringLiteral("The administrator needs a password"));
+    return code;
+}
+
+NewUser administratorAccount(const QString& code) {
+    return {code, u'C', allRights, QStringLiteral("Administrador"), QString()};
+}
+
 QList<int> allCompanies(QSqlDatabase& db) {
     QSqlQuery query =
         runQuery(db, QStringLiteral("SELECT COD_EMPR FROM GN_EMPRE ORDER BY COD_EMPR"));
@@ -646,7 +666,7 @@ void addCompany(DemoTables& out, const CompanyProfile& company) {
 
 struct DemoUser {
     NewUser account;
-    const char16_t* password;
+    QString password;
     QList<int> companies;
 };
 
@@ -654,25 +674,51 @@ QList<DemoUser> demoUsers() {
     return {
         {{text(DemoAdministratorCode), u'C', allRights, QStringLiteral("Administrador del sistema"),
           QStringLiteral("admin@industriaspacifico.example")},
-         DemoAdministratorPassword,
+         text(DemoAdministratorPassword),
          {1, 2}},
         {{text(DemoClerkCode), u'D', QStringLiteral("SSSSSSSNN"),
           QStringLiteral("Analista de Nómina"),
           QStringLiteral("nomina@industriaspacifico.example")},
-         DemoClerkPassword,
+         text(DemoClerkPassword),
          {1}},
         {{text(DemoAuditorCode), u'A', QStringLiteral("NNNSSNNNN"),
           QStringLiteral("Auditor Interno"),
           QStringLiteral("auditoria@industriaspacifico.example")},
-         DemoAuditorPassword,
+         text(DemoAuditorPassword),
          {1, 2}},
     };
+}
+
+// The demo users with the installation's administrator among them.
+QList<DemoUser> demoUsersWith(const std::optional<Administrator>& administrator) {
+    QList<DemoUser> users = demoUsers();
+    if (!administrator)
+        return users;
+    const QString code = checkedAdministratorCode(administrator->code, administrator->password);
+    const auto same = std::find_if(users.begin(), users.end(), [&code](const DemoUser& user) {
+        return user.account.code.compare(code, Qt::CaseInsensitive) == 0;
+    });
+    if (same == users.end()) {
+        QList<int> codes;
+        for (const CompanyProfile& company : companies())
+            codes.append(company.code);
+        users.append({administratorAccount(code), administrator->password, codes});
+    } else if (same->account.code == text(DemoAdministratorCode)) {
+        same->password = administrator->password;
+    } else {
+        throw Exception(QStringLiteral("The user %1 comes with the demo data: the administrator "
+                                       "needs another code")
+                            .arg(same->account.code));
+    }
+    return users;
 }
 
 } // namespace
 
 void seedDemoData(Database& database, const QString& fileFolder,
-                  const QString& translationServiceUrl) {
+                  const QString& translationServiceUrl,
+                  const std::optional<Administrator>& administrator) {
+    const QList<DemoUser> users = demoUsersWith(administrator);
     if (fileFolder.isEmpty() || !QDir().mkpath(fileFolder))
         throw Exception(QStringLiteral("Cannot create the file folder \"%1\"").arg(fileFolder));
     writeSignature(QDir(fileFolder).filePath(text(DemoSignatureFile)));
@@ -689,10 +735,9 @@ void seedDemoData(Database& database, const QString& fileFolder,
                                int(entry.mode), entry.original, entry.translated});
 
     // Hashing is the slow part: done before the transaction starts.
-    const QList<DemoUser> users = demoUsers();
     QStringList hashes;
     for (const DemoUser& user : users)
-        hashes.append(hashPassword(text(user.password)));
+        hashes.append(hashPassword(user.password));
 
     inTransaction(database, [&](QSqlDatabase& db) {
         requireEmptyDatabase(db);
@@ -704,16 +749,7 @@ void seedDemoData(Database& database, const QString& fileFolder,
 }
 
 void createAdministrator(Database& database, const QString& userCode, const QString& password) {
-    const QString code = userCode.trimmed();
-    const int maxLength =
-        findTable(QStringLiteral("GN_USUAR"))->column(QStringLiteral("COD_USUA"))->size;
-    if (code.isEmpty())
-        throw Exception(QStringLiteral("The administrator needs a user code"));
-    if (code.size() > maxLength)
-        throw Exception(
-            QStringLiteral("A user code has at most %1 characters: %2").arg(maxLength).arg(code));
-    if (password.isEmpty())
-        throw Exception(QStringLiteral("The administrator needs a password"));
+    const QString code = checkedAdministratorCode(userCode, password);
     const QString hash = hashPassword(password);
     inTransaction(database, [&](QSqlDatabase& db) {
         QSqlQuery existing =
@@ -721,8 +757,7 @@ void createAdministrator(Database& database, const QString& userCode, const QStr
                      {code.toUpper()});
         if (existing.next())
             throw Exception(QStringLiteral("The user %1 exists already").arg(code));
-        insertUser(db, {code, u'C', allRights, QStringLiteral("Administrador"), QString()}, hash,
-                   allCompanies(db));
+        insertUser(db, administratorAccount(code), hash, allCompanies(db));
     });
 }
 

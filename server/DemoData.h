@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 namespace cnm::server {
 
@@ -23,15 +24,26 @@ inline constexpr char16_t DemoTranslationServiceUrl[] = u"http://127.0.0.1:8089/
 // relative to that folder, as the server serves it.
 inline constexpr char16_t DemoSignatureFile[] = u"firma_empresa_1.png";
 
+// The administrator a new installation starts with.
+struct Administrator {
+    QString code;
+    QString password;
+};
+
 // Fills an empty schema, in one transaction, with data to work with at once: two companies
 // (company 1 of country 6), their currencies, cities, positions, about 300 employees each with
 // active and inactive contracts, PTU liquidations of two fiscal years (closed and open) with the
 // records of every active contract, general variables, service addresses, the program and the
 // three demo users. The signature image goes into `fileFolder`, created when missing. Raises
 // Exception when the database already holds data.
+// An administrator given comes along in the same transaction: the demo administrator's code
+// (any case) gives that user the administrator's password instead of the demo one; a new code
+// adds a user as createAdministrator does. The code of another demo user, or an administrator
+// createAdministrator refuses, is refused before anything is written.
 void seedDemoData(
     Database& database, const QString& fileFolder,
-    const QString& translationServiceUrl = QStringView(DemoTranslationServiceUrl).toString());
+    const QString& translationServiceUrl = QStringView(DemoTranslationServiceUrl).toString(),
+    const std::optional<Administrator>& administrator = std::nullopt);
 
 // Adds a user of type "C" with every right on every company, for a new installation. Raises
 // Exception for an empty or too long code, an empty password or a user that exists already.

@@ -7,7 +7,9 @@
 // on that address, over HTTPS with the --tls-cert/--tls-key certificate when there is one.
 // The administrator's password comes from CNMRUVEL_ADMIN_PASSWORD or, with
 // --admin-password-stdin, from the first line of standard input; there is no built-in one.
-// With --demo the demo users come along and the administrator is optional.
+// With --demo the demo users come along and the administrator is optional; given, it goes in
+// with the demo data, and under the demo administrator's code (ADMIN, the default) it replaces
+// that user's demo password.
 #include "contract/ServerIdentity.h"
 #include "platform/Exceptions.h"
 #include "server/DemoData.h"
@@ -176,23 +178,33 @@ int main(int argc, char** argv) {
             settings.fileFolder = parser.value(files);
         settings.loginThrottle.longestDelay =
             std::chrono::seconds(positiveOption(parser, loginBackoff, 3600));
-        auto core = cnm::server::openServer(settings, cnm::server::NewDatabase::LeaveEmpty);
-        // Demo data first: it must go into an empty database and brings its own users.
-        if (parser.isSet(demo)) {
-            cnm::server::seedDemoData(core->database(), settings.fileFolder);
-            std::printf("demo data added; files under %s\n", qPrintable(settings.fileFolder));
-        }
+        std::optional<cnm::server::Administrator> administrator;
         if (parser.isSet(initDb)) {
             QString password = qEnvironmentVariable("CNMRUVEL_ADMIN_PASSWORD");
-            if (parser.isSet(passwordStdin))
+            if (parser.isSet(passwordStdin)) {
                 password = QTextStream(stdin).readLine();
+                if (password.isEmpty())
+                    return fail(QStringLiteral("no administrator's password on standard input"));
+            }
             if (!password.isEmpty())
-                cnm::server::createAdministrator(core->database(), parser.value(admin), password);
+                administrator = cnm::server::Administrator{parser.value(admin), password};
             else if (!parser.isSet(demo))
                 return fail(QStringLiteral("the administrator's password comes from "
                                            "CNMRUVEL_ADMIN_PASSWORD or --admin-password-stdin"));
-            std::printf("schema ready on %s\n", qPrintable(settings.database.displayName()));
         }
+        auto core = cnm::server::openServer(settings, cnm::server::NewDatabase::LeaveEmpty);
+        // Demo data goes only into an empty database, with its own users and the administrator.
+        if (parser.isSet(demo)) {
+            cnm::server::seedDemoData(
+                core->database(), settings.fileFolder,
+                QStringView(cnm::server::DemoTranslationServiceUrl).toString(), administrator);
+            std::printf("demo data added; files under %s\n", qPrintable(settings.fileFolder));
+        } else if (administrator) {
+            cnm::server::createAdministrator(core->database(), administrator->code,
+                                             administrator->password);
+        }
+        if (parser.isSet(initDb))
+            std::printf("schema ready on %s\n", qPrintable(settings.database.displayName()));
         if (parser.isSet(listen)) {
             cnm::server::network::NetworkServerOptions options;
             options.address = cnm::server::network::ListenAddress::parse(parser.value(listen));

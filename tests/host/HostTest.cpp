@@ -50,4 +50,16 @@ TEST(HostTest, ReportsAModuleThatCannotBeLoaded) {
     EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot load the module"))) << qPrintable(run.err);
 }
 
+TEST(HostTest, HelpSucceedsAndAnUnknownOptionFails) {
+    HostRun help = runHost({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--password-stdin"))) << qPrintable(help.out);
+    HostRun all = runHost({QStringLiteral("--help-all")});
+    EXPECT_EQ(all.exitCode, 0);
+    EXPECT_TRUE(all.out.contains(QStringLiteral("-platform"))) << qPrintable(all.out);
+    HostRun unknown = runHost({QStringLiteral("--no-such-option")});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("no-such-option"))) << qPrintable(unknown.err);
+}
+
 } // namespace
