@@ -6,6 +6,7 @@
 #include "server/access/SqliteClientConnection.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -126,6 +127,17 @@ bool lost(const QSqlDatabase& db) {
     return connection && PQstatus(connection) == CONNECTION_BAD;
 }
 
+// Creates the file when it is missing, and leaves it readable and writable by its owner alone.
+void keepToOwner(const QString& path) {
+    QFile file(path);
+    if (!file.exists() && !file.open(QIODevice::WriteOnly))
+        throw EDatabaseError(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    file.close();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw EDatabaseError(
+            QStringLiteral("Cannot keep %1 to its owner: %2").arg(path, file.errorString()));
+}
+
 QSqlDatabase openOwn(const DatabaseUrl& url, const QString& name) {
     QSqlDatabase db;
     if (url.engine == Engine::SQLite) {
@@ -153,7 +165,9 @@ QSqlDatabase openOwn(const DatabaseUrl& url, const QString& name) {
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-        // The secrets live in a file of their own, which only these connections attach.
+        // The secrets live in a file of their own, which only these connections attach and
+        // only the server's user may read (SQLite gives its journal files the same mode).
+        keepToOwner(secretFileOf(url.sqliteFile));
         QSqlQuery attach(db);
         attach.prepare(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(secretSchema)));
         attach.addBindValue(secretFileOf(url.sqliteFile));

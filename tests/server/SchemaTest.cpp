@@ -5,6 +5,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -321,6 +322,28 @@ TEST_P(SchemaTest, TheHashesOfAFirstVersionDatabaseMoveToTheSecretsFile) {
                                     "'ZV_CREDE'"))
                   .toInt(),
               0);
+}
+
+TEST_P(SchemaTest, OnlyTheServersUserMayReadTheSecretsFile) {
+    if (GetParam() != Engine::SQLite)
+        GTEST_SKIP() << "only SQLite keeps the secrets in a file of their own";
+    ensureSchema(*database);
+    execute(QStringLiteral("INSERT INTO credentials.ZV_CREDE VALUES ('ADMIN', 'hash-of-admin')"));
+    const QString secrets = secretFileOf(scratch.url().sqliteFile);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto othersRights = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                              QFileDevice::ReadOther | QFileDevice::WriteOther;
+    for (const QString& file : {secrets, secrets + QStringLiteral("-wal")}) {
+        EXPECT_TRUE(QFile::exists(file)) << text(file);
+        EXPECT_FALSE(QFile::permissions(file) & othersRights) << text(file);
+    }
+
+    // A file an earlier version left readable by all is closed again on the next open.
+    database.reset();
+    ASSERT_TRUE(QFile::setPermissions(secrets, ownerOnly | QFileDevice::ReadOther));
+    database = std::make_unique<Database>(scratch.url());
+    execute(QStringLiteral("SELECT COUNT(*) FROM credentials.ZV_CREDE"));
+    EXPECT_FALSE(QFile::permissions(secrets) & othersRights);
 }
 
 TEST_P(SchemaTest, MigrationStepRunsOnceForItsEngine) {
