@@ -110,10 +110,13 @@ BENCHMARK(BM_AppendAndPostRows)->Arg(rowCount)->Unit(benchmark::kMillisecond);
 
 void BM_FilterFiftyThousandRows(benchmark::State& state) {
     PacketDataSet& dataSet = sharedDataSet();
+    // From row 25,001 on, the names "Empleado 4…": rows 40,000 to 49,999.
     dataSet.setFilter(QStringLiteral("F0 > 250000 AND F10 = 'Empleado 4*'"));
+    constexpr int matchingRows = 10000;
     for (auto _ : state) {
         dataSet.setFiltered(true);
-        benchmark::DoNotOptimize(dataSet.RecordCount());
+        if (dataSet.RecordCount() != matchingRows)
+            state.SkipWithError("the filter kept the wrong rows");
         state.PauseTiming();
         dataSet.setFiltered(false);
         state.ResumeTiming();

@@ -164,8 +164,9 @@ void BM_DecodePacket(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
     for (auto _ : state) {
         cnmruvel::wire::DataPacket parsed;
-        parsed.ParseFromString(bytes);
-        benchmark::DoNotOptimize(cnm::wire::decode(parsed));
+        if (!parsed.ParseFromString(bytes) ||
+            cnm::wire::decode(parsed).rows.size() != SeededPtuDatabase::recordCount)
+            state.SkipWithError("the packet did not decode");
     }
 }
 BENCHMARK(BM_DecodePacket)->Unit(benchmark::kMillisecond);
