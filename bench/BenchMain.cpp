@@ -1,7 +1,29 @@
 // The benchmarks run inside a QApplication (offscreen unless told otherwise), since the PTU
-// data module reads through a form.
+// data module reads through a form. After the table come the ratios the README quotes.
+#include "bench/RatioReporter.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
+
+namespace {
+
+std::vector<cnm::bench::Ratio> quotedRatios() {
+    return {
+        {"open of 50,000 rows end to end vs a plain Qt SQL read", "BM_OpenFiftyThousandRows",
+         "BM_GetRecordsPlainQuery"},
+        {"provider engine read vs a plain Qt SQL read", "BM_GetRecordsThroughProviderEngine",
+         "BM_GetRecordsPlainQuery"},
+        {"GetRecords, network plain text vs embedded", "BM_GetRecordsNetwork",
+         "BM_GetRecordsEmbedded"},
+        {"GetRecords, network TLS vs embedded", "BM_GetRecordsNetworkTls", "BM_GetRecordsEmbedded"},
+        {"Generic round trip, network plain text vs embedded", "BM_GenericRoundTripNetwork",
+         "BM_GenericRoundTripEmbedded"},
+        {"Generic round trip, network TLS vs embedded", "BM_GenericRoundTripNetworkTls",
+         "BM_GenericRoundTripEmbedded"},
+    };
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -10,7 +32,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // The library keeps the display reporter it makes for the chosen format.
+    cnm::bench::RatioReporter reporter(*benchmark::CreateDefaultDisplayReporter(), quotedRatios());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

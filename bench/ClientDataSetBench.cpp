@@ -1,6 +1,7 @@
 // The PTU dataset as the module uses it: an SClientDataSet of 50,000 records opened through the
-// in-process server and scrolled from first to last, against a plain Qt SQL read of the same
-// rows (GetRecordsBench); and one edited record posted, its apply to the server included.
+// in-process server (the provider's read, every value converted, the dataset's rows built),
+// alone and scrolled from first to last, against a plain Qt SQL read of the same rows
+// (GetRecordsBench); and one edited record posted, its apply to the server included.
 
 #include "bench/BenchConnection.h"
 #include "bench/SeededPtuDatabase.h"
@@ -16,6 +17,21 @@ void prepare(cnm::SClientDataSet& dataSet) {
     dataSet.setRemoteServer(&cnm::bench::connection());
     dataSet.setProviderName(QStringLiteral("DtsPNmRuvel"));
 }
+
+void BM_OpenFiftyThousandRows(benchmark::State& state) {
+    cnm::SClientDataSet dataSet;
+    prepare(dataSet);
+    for (auto _ : state) {
+        dataSet.Open();
+        if (dataSet.RecordCount() != SeededPtuDatabase::recordCount)
+            state.SkipWithError("wrong row count");
+        state.PauseTiming();
+        dataSet.Close();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * SeededPtuDatabase::recordCount);
+}
+BENCHMARK(BM_OpenFiftyThousandRows)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAndScrollClientDataSet(benchmark::State& state) {
     cnm::SClientDataSet dataSet;

@@ -1,6 +1,6 @@
-// Cost of the dataset core on a large result: opening 50,000 rows of 20 fields, scrolling them
-// First to Last reading three fields per row, appending rows one by one, filtering them, and
-// looking a field up by name.
+// Cost of the dataset core on a large result of 50,000 rows of 20 fields: scrolling them First
+// to Last reading three fields per row, appending rows one by one, filtering them, and looking a
+// field up by name. The open of such a result through the server is in ClientDataSetBench.
 
 #include "platform/DataSet.h"
 
@@ -11,7 +11,8 @@ namespace {
 constexpr int rowCount = 50000;
 constexpr int fieldsPerKind = 5;
 
-// Opens over a packet built once, as a provider-backed dataset would.
+// Opens over a packet built once, as a provider-backed dataset would, for the benchmarks that
+// work on an open dataset.
 class PacketDataSet : public cnm::DataSet {
 public:
     cnm::FieldDefs packetDefs;
@@ -61,20 +62,6 @@ PacketDataSet& sharedDataSet() {
     return dataSet;
 }
 
-void BM_OpenFiftyThousandRows(benchmark::State& state) {
-    PacketDataSet dataSet;
-    fillPacket(dataSet);
-    for (auto _ : state) {
-        dataSet.Open();
-        benchmark::DoNotOptimize(dataSet.RecordCount());
-        state.PauseTiming();
-        dataSet.Close();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * rowCount);
-}
-BENCHMARK(BM_OpenFiftyThousandRows)->Unit(benchmark::kMillisecond);
-
 void BM_ScrollFirstToLastReadingThreeFields(benchmark::State& state) {
     PacketDataSet& dataSet = sharedDataSet();
     cnm::Field& code = dataSet.FieldByName(QStringLiteral("F0"));
@@ -123,10 +110,13 @@ BENCHMARK(BM_AppendAndPostRows)->Arg(rowCount)->Unit(benchmark::kMillisecond);
 
 void BM_FilterFiftyThousandRows(benchmark::State& state) {
     PacketDataSet& dataSet = sharedDataSet();
+    // From row 25,001 on, the names "Empleado 4…": rows 40,000 to 49,999.
     dataSet.setFilter(QStringLiteral("F0 > 250000 AND F10 = 'Empleado 4*'"));
+    constexpr int matchingRows = 10000;
     for (auto _ : state) {
         dataSet.setFiltered(true);
-        benchmark::DoNotOptimize(dataSet.RecordCount());
+        if (dataSet.RecordCount() != matchingRows)
+            state.SkipWithError("the filter kept the wrong rows");
         state.PauseTiming();
         dataSet.setFiltered(false);
         state.ResumeTiming();

@@ -19,6 +19,16 @@ void showFirstRows(cnm::DataSet& dataSet) {
             benchmark::DoNotOptimize(dataSet.rowValue(row, field));
 }
 
+// The names, city and position the form shows beside a record, looked up for the last row shown.
+bool displayFieldsFilled(cnm::DataSet& dataSet) {
+    for (const char* name : {"DtfNomEmpleado", "DtfNmbMpiResi", "DtfNmbCargo"}) {
+        const int field = dataSet.FieldByName(QString::fromLatin1(name)).Index();
+        if (dataSet.rowValue(shownRows - 1, field).toString().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 void BM_OpenAndShowWithDisplayFields(benchmark::State& state) {
     cnm::setSessionCompany(1);
     cnm::TFrmNmRuvel form;
@@ -29,6 +39,8 @@ void BM_OpenAndShowWithDisplayFields(benchmark::State& state) {
     for (auto _ : state) {
         data.QryNmRuvel.Open();
         showFirstRows(data.QryNmRuvel);
+        if (!displayFieldsFilled(data.QryNmRuvel))
+            state.SkipWithError("the display fields stayed empty");
         data.QryNmRuvel.Close();
     }
 }

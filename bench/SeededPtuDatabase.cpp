@@ -3,6 +3,7 @@
 #include "server/DemoData.h"
 #include "server/Schema.h"
 
+#include <QFile>
 #include <QList>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -112,6 +113,11 @@ SeededPtuDatabase::SeededPtuDatabase() {
     }
     db.commit();
     server::createAdministrator(*database_, administrator, password);
+
+    QFile signature(folder_.filePath(signatureFile));
+    if (!signature.open(QIODevice::WriteOnly) ||
+        signature.write(QByteArray(signatureBytes, '\x5a')) != signatureBytes || !signature.flush())
+        throw std::runtime_error(signature.errorString().toStdString());
 }
 
 } // namespace cnm::bench

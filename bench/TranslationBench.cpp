@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -64,17 +65,19 @@ void BM_FetchDictionary(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchDictionary)->Unit(benchmark::kMillisecond);
 
-// A form of 100 label / edit pairs bound to the fields of a 100-field dataset, and 100 buttons.
-void BM_TranslateForm(benchmark::State& state) {
-    const QString dictionary = fetchDictionary();
-    for (auto _ : state) {
-        state.PauseTiming();
-        QWidget form;
-        cnm::ClientDataSet records;
+// A form of 100 label / edit pairs bound to the fields of a 100-field dataset, and 100 buttons,
+// with the translator that is to translate it.
+struct BoundForm {
+    QWidget form;
+    cnm::ClientDataSet records;
+    cnm::SDataSource source;
+    cnm::TZLngDefi translator;
+    QPushButton* lastButton = nullptr;
+
+    explicit BoundForm(const QString& dictionary) {
         for (int i = 0; i < 100; ++i)
             records.FieldDefs().Add(QStringLiteral("CAMPO_%1").arg(i), cnm::FieldType::String, 20);
         records.CreateDataSet();
-        cnm::SDataSource source;
         source.setObjectName(QStringLiteral("dtsFrm"));
         source.setParent(&form);
         source.setDataSet(&records);
@@ -86,13 +89,26 @@ void BM_TranslateForm(benchmark::State& state) {
             auto* label = new QLabel(QStringLiteral("Año del Proceso"), &form);
             label->setObjectName(QStringLiteral("LBL%1").arg(i));
             label->setBuddy(edit);
-            auto* button = new QPushButton(QStringLiteral("Tipo Liquidación"), &form);
-            button->setObjectName(QStringLiteral("Btn%1").arg(i));
+            lastButton = new QPushButton(QStringLiteral("Tipo Liquidación"), &form);
+            lastButton->setObjectName(QStringLiteral("Btn%1").arg(i));
         }
-        cnm::TZLngDefi translator;
         translator.setJsonText(dictionary);
+    }
+};
+
+// Only the translation is timed: the form is built before and destroyed after it.
+void BM_TranslateForm(benchmark::State& state) {
+    const QString dictionary = fetchDictionary();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bound = std::make_unique<BoundForm>(dictionary);
         state.ResumeTiming();
-        translator.Translate(form);
+        bound->translator.Translate(bound->form);
+        state.PauseTiming();
+        if (bound->lastButton->text() != QStringLiteral("Settlement Type"))
+            state.SkipWithError("the form was not translated");
+        bound.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_TranslateForm)->Unit(benchmark::kMillisecond);
