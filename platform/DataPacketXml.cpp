@@ -54,72 +54,52 @@ const QString dateTimeForm = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 
 // Values are written in fixed, locale-free forms so that a file reads back the same anywhere.
 QString valueText(const Variant& value, FieldType type) {
-    switch (type) {
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
+    switch (storageKindOf(type)) {
+    case VariantKind::Date:
         return value.toDateTime().toQDateTime().toString(dateTimeForm);
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
+    case VariantKind::Real:
+    case VariantKind::Currency:
         return QString::number(value.toDouble(), 'g', 17);
-    case FieldType::Boolean:
+    case VariantKind::Boolean:
         return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case FieldType::Blob:
-    case FieldType::Bytes:
+    case VariantKind::Bytes:
         return QString::fromLatin1(value.toBytes().toHex());
     default:
         return value.toString();
     }
 }
 
+// Integers come back with the code their field keeps; reals, currency included, as doubles.
 Variant valueOf(const QString& text, FieldType type, const QString& fileName) {
     auto bad = [&] {
         return EDatabaseError(
             QStringLiteral("%1: '%2' is not a value of its field").arg(fileName, text));
     };
     bool ok = true;
-    switch (type) {
-    case FieldType::Smallint: {
-        const short value = text.toShort(&ok);
-        if (!ok)
-            throw bad();
-        return Variant::fromSmallint(value);
-    }
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-    case FieldType::Word: {
-        const int value = text.toInt(&ok);
-        if (!ok)
-            throw bad();
-        return Variant(value);
-    }
-    case FieldType::Largeint: {
+    switch (storageKindOf(type)) {
+    case VariantKind::Integer: {
+        const VariantTypeTraits& storage = *storageTypeOf(type);
         const qint64 value = text.toLongLong(&ok);
-        if (!ok)
+        if (!ok || value < storage.range.low || value > static_cast<qint64>(storage.range.high))
             throw bad();
-        return Variant(value);
+        return Variant::fromInteger(storage.code, value);
     }
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD: {
+    case VariantKind::Real:
+    case VariantKind::Currency: {
         const double value = text.toDouble(&ok);
         if (!ok)
             throw bad();
         return Variant(value);
     }
-    case FieldType::Boolean:
+    case VariantKind::Boolean:
         return Variant(text == QStringLiteral("TRUE"));
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime: {
+    case VariantKind::Date: {
         const QDateTime value = QDateTime::fromString(text, dateTimeForm);
         if (!value.isValid())
             throw bad();
         return Variant(DateTime::fromQDateTime(value));
     }
-    case FieldType::Blob:
-    case FieldType::Bytes:
+    case VariantKind::Bytes:
         return Variant(QByteArray::fromHex(text.toLatin1()));
     default:
         return Variant(text);

@@ -1,6 +1,7 @@
 #include "contract/WireCodec.h"
 
 #include "contract/VariantBlock.h"
+#include "tests/support/VariantSamples.h"
 
 #include <cmath>
 #include <functional>
@@ -122,6 +123,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   VarArrayOf({QStringLiteral("x"), VarArrayOf({Variant()})})})},
         RoundTripCase{"DeepestArray", nested(maxArrayDepth)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A row added to the type table travels at once, or is refused when it holds no values.
+TEST(VariantEncoding, EveryCodeOfTheTypeTableTravels) {
+    for (const VariantTypeTraits& row : variantTypeTable) {
+        SCOPED_TRACE(row.name);
+        if (row.kind == VariantKind::None) {
+            pb::Variant wire;
+            wire.set_type(row.code);
+            EXPECT_THROW(wire::decode(wire), EVariantError);
+            continue;
+        }
+        for (const Variant& value : test::samplesOf(row.code)) {
+            EXPECT_TRUE(sameVariant(value, roundTrip(value)));
+            EXPECT_TRUE(sameVariant(value, blockRoundTrip(value)));
+        }
+    }
+}
 
 TEST(VariantEncoding, RefusesArraysNestedTooDeep) {
     pb::Variant wire;
