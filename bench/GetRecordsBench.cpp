@@ -51,7 +51,7 @@ void BM_ApplyOneEditedRecord(benchmark::State& state) {
     cnm::DataPacket packet =
         engine.getRecords(administrator, QStringLiteral("DtsPNmRuvel"), {}, {}, 1000);
     qsizetype salary = 0;
-    while (packet.fields[salary].name != QStringLiteral("SAL_ANUA"))
+    while (packet.fields[salary].Name != QStringLiteral("SAL_ANUA"))
         ++salary;
     qsizetype next = 0;
     for (auto _ : state) {

@@ -23,10 +23,9 @@
 //
 // Arrays (pDataIN, pDataOUT) are sequences of "anyType" items in the arrays namespace, each
 // with an xsi:type naming its XML Schema type, so that a variant keeps its type on the trip:
-// xsd:string, xsd:short, xsd:int, xsd:long, xsd:byte, xsd:unsignedByte, xsd:unsignedShort,
-// xsd:unsignedInt, xsd:unsignedLong, xsd:float, xsd:double, xsd:decimal (currency),
-// xsd:boolean, xsd:dateTime (local time, no offset), xsd:base64Binary (byte arrays), and
-// ArrayOfanyType of the arrays namespace for a nested array. A Null value is an item with
+// the schemaType of its code in the variant type table (platform/VariantTypes.cpp; dates in
+// local time without an offset, currency as xsd:decimal), and ArrayOfanyType of the arrays
+// namespace for a nested array. A Null value is an item with
 // xsi:nil="true"; an Empty (unassigned) value is an item with neither type nor content.
 namespace cnm::brelt {
 

@@ -10,43 +10,13 @@
 namespace cnm::soap {
 namespace {
 
-// The XML Schema type of each variant type; strings of every code travel as xsd:string.
+// Every string code travels as xsd:string.
 QString schemaTypeOf(const Variant& value) {
-    if (value.isString())
-        return QStringLiteral("string");
-    switch (value.type()) {
-    case varSmallint:
-        return QStringLiteral("short");
-    case varInteger:
-        return QStringLiteral("int");
-    case varInt64:
-        return QStringLiteral("long");
-    case varShortInt:
-        return QStringLiteral("byte");
-    case varByte:
-        return QStringLiteral("unsignedByte");
-    case varWord:
-        return QStringLiteral("unsignedShort");
-    case varLongWord:
-        return QStringLiteral("unsignedInt");
-    case varUInt64:
-        return QStringLiteral("unsignedLong");
-    case varSingle:
-        return QStringLiteral("float");
-    case varDouble:
-        return QStringLiteral("double");
-    case varCurrency:
-        return QStringLiteral("decimal");
-    case varBoolean:
-        return QStringLiteral("boolean");
-    case varDate:
-        return QStringLiteral("dateTime");
-    case varArray | varByte:
-        return QStringLiteral("base64Binary");
-    default:
+    const VariantTypeTraits* traits = findVariantType(value.type());
+    if (!traits || !traits->schemaType)
         throw Exception(QStringLiteral("A value of type %1 cannot travel as a SOAP item")
                             .arg(Variant::typeName(value.type())));
-    }
+    return QString::fromLatin1(traits->schemaType);
 }
 
 QString floatText(double value, int precision) {
@@ -64,22 +34,24 @@ QString currencyText(Currency value) {
     return sign + QString::number(whole) + u'.' + QString::number(fraction).rightJustified(4, u'0');
 }
 
+// The item's text; reals with as many digits as read back to the same float or double.
 QString schemaText(const Variant& value) {
-    switch (value.type()) {
-    case varBoolean:
+    const VariantTypeTraits& traits = *findVariantType(value.type());
+    switch (traits.kind) {
+    case VariantKind::Boolean:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case varSingle:
-        return floatText(value.toDouble(), 9);
-    case varDouble:
-        return floatText(value.toDouble(), 17);
-    case varCurrency:
+    case VariantKind::Real:
+        return floatText(value.toDouble(), traits.singlePrecision
+                                               ? std::numeric_limits<float>::max_digits10
+                                               : std::numeric_limits<double>::max_digits10);
+    case VariantKind::Currency:
         return currencyText(value.toCurrency());
-    case varDate: {
+    case VariantKind::Date: {
         const DateTime moment = value.toDateTime();
         return moment.date().toString(Qt::ISODate) + u'T' +
                moment.time().toString(QStringLiteral("HH:mm:ss.zzz"));
     }
-    case varArray | varByte:
+    case VariantKind::Bytes:
         return QString::fromLatin1(value.toBytes().toBase64());
     default: // integers and strings
         return value.toString();
@@ -116,10 +88,17 @@ template <typename Number> Number checked(const SoapElement& item, Number value,
     return value;
 }
 
-qint64 integerIn(const SoapElement& item, qint64 minimum, qint64 maximum) {
+Variant integerOf(const SoapElement& item, const VariantTypeTraits& traits) {
     bool valid = false;
+    if (!traits.isSignedInteger()) {
+        const quint64 value = item.text.trimmed().toULongLong(&valid);
+        return Variant::fromUInt64(checked(item, value, valid));
+    }
     const qint64 value = item.text.trimmed().toLongLong(&valid);
-    return checked(item, value, valid && value >= minimum && value <= maximum);
+    return Variant::fromInteger(traits.code,
+                                checked(item, value,
+                                        valid && value >= traits.range.low &&
+                                            value <= static_cast<qint64>(traits.range.high)));
 }
 
 double floatOf(const SoapElement& item) {
@@ -153,35 +132,19 @@ Variant readItem(const SoapElement& item, QStringView itemNamespace) {
         return readAnyTypeItems(item, itemNamespace);
     if (item.typeNamespace != SchemaNamespace)
         throw Exception(QStringLiteral("The SOAP item has an unknown type %1").arg(item.typeName));
-    const QString& type = item.typeName;
-    if (type == u"string")
+    const VariantTypeTraits* traits = findSchemaType(item.typeName);
+    switch (traits ? traits->kind : VariantKind::None) {
+    case VariantKind::Text:
         return Variant(item.text);
-    if (type == u"short")
-        return Variant::fromSmallint(qint16(integerIn(item, INT16_MIN, INT16_MAX)));
-    if (type == u"int")
-        return Variant(int(integerIn(item, INT32_MIN, INT32_MAX)));
-    if (type == u"long")
-        return Variant(integerIn(item, INT64_MIN, INT64_MAX));
-    if (type == u"byte")
-        return Variant::fromShortInt(qint8(integerIn(item, INT8_MIN, INT8_MAX)));
-    if (type == u"unsignedByte")
-        return Variant::fromByte(quint8(integerIn(item, 0, UINT8_MAX)));
-    if (type == u"unsignedShort")
-        return Variant::fromWord(quint16(integerIn(item, 0, UINT16_MAX)));
-    if (type == u"unsignedInt")
-        return Variant::fromLongWord(quint32(integerIn(item, 0, UINT32_MAX)));
-    if (type == u"unsignedLong") {
-        bool valid = false;
-        const quint64 value = item.text.trimmed().toULongLong(&valid);
-        return Variant::fromUInt64(checked(item, value, valid));
+    case VariantKind::Integer:
+        return integerOf(item, *traits);
+    case VariantKind::Real: {
+        const double value = floatOf(item);
+        return traits->singlePrecision ? Variant::fromSingle(float(value)) : Variant(value);
     }
-    if (type == u"float")
-        return Variant::fromSingle(float(floatOf(item)));
-    if (type == u"double")
-        return Variant(floatOf(item));
-    if (type == u"decimal")
+    case VariantKind::Currency:
         return Variant(Currency::fromDouble(floatOf(item)));
-    if (type == u"boolean") {
+    case VariantKind::Boolean: {
         const QString text = item.text.trimmed();
         if (text == u"true" || text == u"1")
             return Variant(true);
@@ -189,16 +152,19 @@ Variant readItem(const SoapElement& item, QStringView itemNamespace) {
             return Variant(false);
         badItem(item);
     }
-    if (type == u"dateTime")
+    case VariantKind::Date:
         return Variant(dateTimeOf(item));
-    if (type == u"base64Binary") {
+    case VariantKind::Bytes: {
         auto decoded = QByteArray::fromBase64Encoding(item.text.trimmed().toLatin1(),
                                                       QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
             badItem(item);
         return Variant(*decoded);
     }
-    throw Exception(QStringLiteral("The SOAP item has an unknown type xsd:%1").arg(type));
+    default:
+        throw Exception(
+            QStringLiteral("The SOAP item has an unknown type xsd:%1").arg(item.typeName));
+    }
 }
 
 } // namespace

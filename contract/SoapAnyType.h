@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Variant.h"
 #include "contract/SoapEnvelope.h"
+#include "platform/Variant.h"
 
 #include <QStringView>
 #include <QXmlStreamWriter>
@@ -9,7 +9,7 @@
 namespace cnm::soap {
 
 // The elements of a variant array as "anyType" items in `itemNamespace`, each typed with
-// xsi:type so that the variant type survives (mapping in BreltContract.h). A value that is not
+// xsi:type so that the variant type survives (see BreltContract.h). A value that is not
 // an array is written as an array of that one value. Expects the prefixes "xsd" and "xsi" and a
 // prefix for `itemNamespace` declared by the envelope.
 void writeAnyTypeItems(QXmlStreamWriter& xml, const Variant& array, QStringView itemNamespace);

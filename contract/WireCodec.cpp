@@ -174,31 +174,35 @@ UpdateKind updateKindOf(quint32 kind) {
     return static_cast<UpdateKind>(kind);
 }
 
-void encodeFields(const QList<FieldDescriptor>& fields,
+void encodeFields(const QList<FieldDef>& fields,
                   google::protobuf::RepeatedPtrField<cnmruvel::wire::FieldDescriptor>& out) {
     out.Reserve(static_cast<int>(fields.size()));
-    for (const FieldDescriptor& field : fields) {
+    for (const FieldDef& field : fields) {
         cnmruvel::wire::FieldDescriptor& wireField = *out.Add();
-        wireField.set_name(utf8Of(field.name));
-        wireField.set_type(static_cast<quint32>(field.type));
-        wireField.set_size(field.size);
-        wireField.set_required(field.required);
-        wireField.set_read_only(field.readOnly);
-        wireField.set_in_key(field.inKey);
+        wireField.set_name(utf8Of(field.Name));
+        wireField.set_type(static_cast<quint32>(field.DataType));
+        wireField.set_size(field.Size);
+        wireField.set_required(field.Required);
+        wireField.set_read_only(field.ReadOnly);
+        wireField.set_in_key(field.InKey);
     }
 }
 
-QList<FieldDescriptor>
+QList<FieldDef>
 decodeFields(const google::protobuf::RepeatedPtrField<cnmruvel::wire::FieldDescriptor>& in) {
-    QList<FieldDescriptor> fields;
+    QList<FieldDef> fields;
     fields.reserve(in.size());
     for (const cnmruvel::wire::FieldDescriptor& wireField : in) {
         if (wireField.size() < 0)
             fail(QStringLiteral("field %1 has the size %2")
                      .arg(textOf(wireField.name()))
                      .arg(wireField.size()));
-        fields.append({textOf(wireField.name()), fieldTypeOf(wireField.type()), wireField.size(),
-                       wireField.required(), wireField.read_only(), wireField.in_key()});
+        fields.append({.Name = textOf(wireField.name()),
+                       .DataType = fieldTypeOf(wireField.type()),
+                       .Size = wireField.size(),
+                       .Required = wireField.required(),
+                       .InKey = wireField.in_key(),
+                       .ReadOnly = wireField.read_only()});
     }
     return fields;
 }

@@ -9,60 +9,46 @@
 namespace cnm::wire::detail {
 namespace {
 
-constexpr quint16 varVariantArray = varArray | varVariant;
-constexpr quint16 varByteArray = varArray | varByte;
-
 // The day numbers of 0001-01-01 and of the day after 9999-12-31: the dates the suite can show.
 constexpr double firstDay = -693593.0;
 constexpr double endDay = 2958466.0;
 
-std::optional<Payload> knownPayload(quint32 type) {
-    switch (type) {
-    case varEmpty:
-    case varNull:
-        return Payload::None;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varCurrency:
-        return Payload::Signed;
-    case varUInt64:
-        return Payload::Unsigned;
-    case varSingle:
-    case varDouble:
-    case varDate:
-        return Payload::Real;
-    case varBoolean:
-        return Payload::Boolean;
-    case varOleStr:
-    case varStrArg:
-    case varUStrArg:
-    case varString:
-    case varUString:
-        return Payload::Text;
-    case varByteArray:
-        return Payload::Bytes;
-    case varVariantArray:
-        return Payload::Array;
-    default:
-        return std::nullopt;
-    }
+// The row of a received code; null for a code that no row names.
+const VariantTypeTraits* receivedType(quint32 type) {
+    return type > std::numeric_limits<quint16>::max() ? nullptr
+                                                      : findVariantType(static_cast<quint16>(type));
 }
 
-template <class T> T inRange(quint32 type, qint64 value) {
-    if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
-        fail(QStringLiteral("%1 is out of the range of type (%2)").arg(value).arg(typeText(type)));
-    return static_cast<T>(value);
+std::optional<Payload> payloadOf(const VariantTypeTraits* traits) {
+    switch (traits ? traits->kind : VariantKind::None) {
+    case VariantKind::Empty:
+    case VariantKind::Null:
+        return Payload::None;
+    case VariantKind::Integer:
+        return traits->isSignedInteger() ? Payload::Signed : Payload::Unsigned;
+    case VariantKind::Currency:
+        return Payload::Signed;
+    case VariantKind::Real:
+    case VariantKind::Date:
+        return Payload::Real;
+    case VariantKind::Boolean:
+        return Payload::Boolean;
+    case VariantKind::Text:
+        return Payload::Text;
+    case VariantKind::Bytes:
+        return Payload::Bytes;
+    case VariantKind::Array:
+        return Payload::Array;
+    case VariantKind::None:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 Payload payloadToSend(quint16 type) {
-    const std::optional<Payload> payload = knownPayload(type);
+    const std::optional<Payload> payload = payloadOf(findVariantType(type));
     if (!payload)
         throw EVariantError(
             QStringLiteral("A variant of type (%1) cannot be sent").arg(Variant::typeName(type)));
@@ -70,7 +56,7 @@ Payload payloadToSend(quint16 type) {
 }
 
 Payload payloadReceived(quint32 type) {
-    const std::optional<Payload> payload = knownPayload(type);
+    const std::optional<Payload> payload = payloadOf(receivedType(type));
     if (!payload)
         fail(QStringLiteral("unknown variant type (%1)").arg(typeText(type)));
     return *payload;
@@ -94,24 +80,12 @@ Variant fromNone(quint32 type) {
 }
 
 Variant fromSigned(quint32 type, qint64 value) {
-    switch (type) {
-    case varSmallint:
-        return Variant::fromSmallint(inRange<qint16>(type, value));
-    case varInteger:
-        return Variant(inRange<qint32>(type, value));
-    case varShortInt:
-        return Variant::fromShortInt(inRange<qint8>(type, value));
-    case varByte:
-        return Variant::fromByte(inRange<quint8>(type, value));
-    case varWord:
-        return Variant::fromWord(inRange<quint16>(type, value));
-    case varLongWord:
-        return Variant::fromLongWord(inRange<quint32>(type, value));
-    case varCurrency:
+    const VariantTypeTraits& traits = *receivedType(type);
+    if (traits.kind == VariantKind::Currency)
         return Variant(Currency{value});
-    default:
-        return Variant(value);
-    }
+    if (value < traits.range.low || value > static_cast<qint64>(traits.range.high))
+        fail(QStringLiteral("%1 is out of the range of type (%2)").arg(value).arg(typeText(type)));
+    return Variant::fromInteger(traits.code, value);
 }
 
 Variant fromUnsigned(quint64 value) {
@@ -119,18 +93,17 @@ Variant fromUnsigned(quint64 value) {
 }
 
 Variant fromReal(quint32 type, double value) {
-    switch (type) {
-    case varSingle:
-        if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
-            fail(QStringLiteral("%1 is out of the range of type (Single)").arg(value));
-        return Variant::fromSingle(static_cast<float>(value));
-    case varDate:
+    const VariantTypeTraits& traits = *receivedType(type);
+    if (traits.kind == VariantKind::Date) {
         if (!(value >= firstDay && value < endDay))
             fail(QStringLiteral("%1 is not a valid date").arg(value));
         return Variant(DateTime(value));
-    default:
-        return Variant(value);
     }
+    if (!traits.singlePrecision)
+        return Variant(value);
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max())
+        fail(QStringLiteral("%1 is out of the range of type (%2)").arg(value).arg(typeText(type)));
+    return Variant::fromSingle(static_cast<float>(value));
 }
 
 Variant fromText(quint32 type, const QString& text) {

@@ -21,10 +21,6 @@ struct TZParams {
 // Parameter name -> value and the type it is sent as.
 using TZParamsDictionary = QMap<QString, TZParams>;
 
-// The variant type code a parameter of this data type is sent as; varVariant for the types
-// the server converts itself. Every mapping of the dictionary lives here.
-quint16 parameterVariantType(FieldType dataType);
-
 // The parameters of a client dataset by name; null when it has none.
 std::unique_ptr<TZParamsDictionary> parameterDictionary(const ClientDataSet& dataSet);
 

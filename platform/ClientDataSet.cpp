@@ -4,26 +4,6 @@
 #include "platform/Exceptions.h"
 
 namespace cnm {
-namespace {
-
-FieldDefs definitionsOf(const QList<FieldDescriptor>& fields) {
-    FieldDefs definitions;
-    for (const FieldDescriptor& field : fields)
-        definitions.Add(FieldDef{field.name, field.type, field.size, field.required, field.inKey,
-                                 field.readOnly});
-    return definitions;
-}
-
-QList<FieldDescriptor> descriptorsOf(const FieldDefs& definitions) {
-    QList<FieldDescriptor> fields;
-    fields.reserve(definitions.Count());
-    for (const FieldDef& definition : definitions)
-        fields.append({definition.Name, definition.DataType, definition.Size, definition.Required,
-                       definition.ReadOnly, definition.InKey});
-    return fields;
-}
-
-} // namespace
 
 void ClientDataSet::setProviderName(const QString& name) {
     if (name == providerName_)
@@ -60,7 +40,7 @@ void ClientDataSet::InternalOpen() {
     if (loadedPacket_) {
         DataPacket packet = std::move(*loadedPacket_);
         loadedPacket_.reset();
-        loadRows(definitionsOf(packet.fields), std::move(packet.rows));
+        loadRows(FieldDefs::fromList(packet.fields), std::move(packet.rows));
         return;
     }
     if (providerName_.isEmpty() || !remoteServer_) {
@@ -69,12 +49,12 @@ void ClientDataSet::InternalOpen() {
     }
     DataPacket packet =
         remoteServer_->GetRecords(providerName_, commandText_, providerParams(), packetRecords_);
-    loadRows(definitionsOf(packet.fields), std::move(packet.rows));
+    loadRows(FieldDefs::fromList(packet.fields), std::move(packet.rows));
 }
 
 Delta ClientDataSet::delta(QList<int>& deltaRows) const {
     Delta result;
-    result.fields = descriptorsOf(FieldDefs());
+    result.fields = FieldDefs().toList();
     for (int row : changedRows()) {
         DeltaRow change;
         switch (rowStatus(row)) {
@@ -157,7 +137,7 @@ void ClientDataSet::reconcile(const QList<ReconcileError>& errors, int maxErrors
 
 void ClientDataSet::SaveToFile(const QString& fileName) const {
     DataPacket packet;
-    packet.fields = descriptorsOf(FieldDefs());
+    packet.fields = FieldDefs().toList();
     for (int row : allRows())
         packet.rows.append(rowValues(row));
     writeDataPacketXml(fileName, packet);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FieldType.h"
+#include "platform/FieldDefs.h"
 #include "platform/Variant.h"
 
 #include <QList>
@@ -9,19 +9,9 @@
 
 namespace cnm {
 
-// What a provider tells the client about one column.
-struct FieldDescriptor {
-    QString name;
-    FieldType type = FieldType::Unknown;
-    int size = 0; // characters for text, 0 otherwise
-    bool required = false;
-    bool readOnly = false;
-    bool inKey = false;
-};
-
 // The rows a provider returns: the field definitions once, then one value per field and row.
 struct DataPacket {
-    QList<FieldDescriptor> fields;
+    QList<FieldDef> fields;
     QList<QList<Variant>> rows;
 };
 
@@ -44,7 +34,7 @@ struct DeltaRow {
 };
 
 struct Delta {
-    QList<FieldDescriptor> fields;
+    QList<FieldDef> fields;
     QList<DeltaRow> rows;
 };
 

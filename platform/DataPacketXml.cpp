@@ -54,72 +54,52 @@ const QString dateTimeForm = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 
 // Values are written in fixed, locale-free forms so that a file reads back the same anywhere.
 QString valueText(const Variant& value, FieldType type) {
-    switch (type) {
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
+    switch (storageKindOf(type)) {
+    case VariantKind::Date:
         return value.toDateTime().toQDateTime().toString(dateTimeForm);
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
+    case VariantKind::Real:
+    case VariantKind::Currency:
         return QString::number(value.toDouble(), 'g', 17);
-    case FieldType::Boolean:
+    case VariantKind::Boolean:
         return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case FieldType::Blob:
-    case FieldType::Bytes:
+    case VariantKind::Bytes:
         return QString::fromLatin1(value.toBytes().toHex());
     default:
         return value.toString();
     }
 }
 
+// Integers come back with the code their field keeps; reals, currency included, as doubles.
 Variant valueOf(const QString& text, FieldType type, const QString& fileName) {
     auto bad = [&] {
         return EDatabaseError(
             QStringLiteral("%1: '%2' is not a value of its field").arg(fileName, text));
     };
     bool ok = true;
-    switch (type) {
-    case FieldType::Smallint: {
-        const short value = text.toShort(&ok);
-        if (!ok)
-            throw bad();
-        return Variant::fromSmallint(value);
-    }
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-    case FieldType::Word: {
-        const int value = text.toInt(&ok);
-        if (!ok)
-            throw bad();
-        return Variant(value);
-    }
-    case FieldType::Largeint: {
+    switch (storageKindOf(type)) {
+    case VariantKind::Integer: {
+        const VariantTypeTraits& storage = *storageTypeOf(type);
         const qint64 value = text.toLongLong(&ok);
-        if (!ok)
+        if (!ok || value < storage.range.low || value > static_cast<qint64>(storage.range.high))
             throw bad();
-        return Variant(value);
+        return Variant::fromInteger(storage.code, value);
     }
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD: {
+    case VariantKind::Real:
+    case VariantKind::Currency: {
         const double value = text.toDouble(&ok);
         if (!ok)
             throw bad();
         return Variant(value);
     }
-    case FieldType::Boolean:
+    case VariantKind::Boolean:
         return Variant(text == QStringLiteral("TRUE"));
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime: {
+    case VariantKind::Date: {
         const QDateTime value = QDateTime::fromString(text, dateTimeForm);
         if (!value.isValid())
             throw bad();
         return Variant(DateTime::fromQDateTime(value));
     }
-    case FieldType::Blob:
-    case FieldType::Bytes:
+    case VariantKind::Bytes:
         return Variant(QByteArray::fromHex(text.toLatin1()));
     default:
         return Variant(text);
@@ -139,17 +119,17 @@ void writeDataPacketXml(const QString& fileName, const DataPacket& packet) {
     xml.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
     xml.writeStartElement(QStringLiteral("METADATA"));
     xml.writeStartElement(QStringLiteral("FIELDS"));
-    for (const FieldDescriptor& field : packet.fields) {
+    for (const FieldDef& field : packet.fields) {
         xml.writeEmptyElement(QStringLiteral("FIELD"));
-        xml.writeAttribute(QStringLiteral("attrname"), field.name);
-        xml.writeAttribute(QStringLiteral("fieldtype"), typeName(field.type));
-        if (field.size > 0)
-            xml.writeAttribute(QStringLiteral("WIDTH"), QString::number(field.size));
-        if (field.required)
+        xml.writeAttribute(QStringLiteral("attrname"), field.Name);
+        xml.writeAttribute(QStringLiteral("fieldtype"), typeName(field.DataType));
+        if (field.Size > 0)
+            xml.writeAttribute(QStringLiteral("WIDTH"), QString::number(field.Size));
+        if (field.Required)
             xml.writeAttribute(QStringLiteral("required"), QStringLiteral("true"));
-        if (field.readOnly)
+        if (field.ReadOnly)
             xml.writeAttribute(QStringLiteral("readonly"), QStringLiteral("true"));
-        if (field.inKey)
+        if (field.InKey)
             xml.writeAttribute(QStringLiteral("key"), QStringLiteral("true"));
     }
     xml.writeEndElement(); // FIELDS
@@ -159,7 +139,8 @@ void writeDataPacketXml(const QString& fileName, const DataPacket& packet) {
         xml.writeEmptyElement(QStringLiteral("ROW"));
         for (qsizetype i = 0; i < packet.fields.size() && i < row.size(); ++i)
             if (!row[i].isEmptyOrNull())
-                xml.writeAttribute(packet.fields[i].name, valueText(row[i], packet.fields[i].type));
+                xml.writeAttribute(packet.fields[i].Name,
+                                   valueText(row[i], packet.fields[i].DataType));
     }
     xml.writeEndDocument();
     if (xml.hasError() || !file.commit())
@@ -183,23 +164,23 @@ DataPacket readDataPacketXml(const QString& fileName) {
         if (name == QLatin1String("DATAPACKET")) {
             sawPacket = true;
         } else if (name == QLatin1String("FIELD")) {
-            FieldDescriptor field;
-            field.name = attributes.value(QStringLiteral("attrname")).toString();
-            field.type = typeOf(attributes.value(QStringLiteral("fieldtype")).toString());
-            field.size = attributes.value(QStringLiteral("WIDTH")).toInt();
-            field.required = attributes.value(QStringLiteral("required")) == QLatin1String("true");
-            field.readOnly = attributes.value(QStringLiteral("readonly")) == QLatin1String("true");
-            field.inKey = attributes.value(QStringLiteral("key")) == QLatin1String("true");
-            if (field.name.isEmpty() || field.type == FieldType::Unknown)
+            FieldDef field;
+            field.Name = attributes.value(QStringLiteral("attrname")).toString();
+            field.DataType = typeOf(attributes.value(QStringLiteral("fieldtype")).toString());
+            field.Size = attributes.value(QStringLiteral("WIDTH")).toInt();
+            field.Required = attributes.value(QStringLiteral("required")) == QLatin1String("true");
+            field.ReadOnly = attributes.value(QStringLiteral("readonly")) == QLatin1String("true");
+            field.InKey = attributes.value(QStringLiteral("key")) == QLatin1String("true");
+            if (field.Name.isEmpty() || field.DataType == FieldType::Unknown)
                 throw EDatabaseError(
                     QStringLiteral("%1: a field without a name or a known type").arg(fileName));
             packet.fields.append(field);
         } else if (name == QLatin1String("ROW")) {
             QList<Variant> row(packet.fields.size(), Variant::null());
             for (qsizetype i = 0; i < packet.fields.size(); ++i)
-                if (attributes.hasAttribute(packet.fields[i].name))
-                    row[i] = valueOf(attributes.value(packet.fields[i].name).toString(),
-                                     packet.fields[i].type, fileName);
+                if (attributes.hasAttribute(packet.fields[i].Name))
+                    row[i] = valueOf(attributes.value(packet.fields[i].Name).toString(),
+                                     packet.fields[i].DataType, fileName);
             packet.rows.append(std::move(row));
         }
     }

@@ -4,41 +4,8 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 
-#include <limits>
-
 namespace cnm {
 namespace {
-
-struct IntegerRange {
-    qint64 low;
-    qint64 high;
-};
-
-IntegerRange rangeOf(FieldType type) {
-    switch (type) {
-    case FieldType::Smallint:
-        return {std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()};
-    case FieldType::Word:
-        return {0, std::numeric_limits<quint16>::max()};
-    case FieldType::Largeint:
-        return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
-    default:
-        return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
-    }
-}
-
-Variant integerOfType(FieldType type, qint64 value) {
-    switch (type) {
-    case FieldType::Smallint:
-        return Variant::fromSmallint(static_cast<qint16>(value));
-    case FieldType::Word:
-        return Variant::fromWord(static_cast<quint16>(value));
-    case FieldType::Largeint:
-        return Variant(value);
-    default:
-        return Variant(static_cast<int>(value));
-    }
-}
 
 // A prefix of "True" or "False", in any case.
 bool booleanFromText(const QString& text) {
@@ -55,35 +22,17 @@ bool booleanFromText(const QString& text) {
 } // namespace
 
 bool isTextType(FieldType type) {
-    switch (type) {
-    case FieldType::String:
-    case FieldType::FixedChar:
-    case FieldType::WideString:
-    case FieldType::Memo:
-        return true;
-    default:
-        return false;
-    }
+    return storageKindOf(type) == VariantKind::Text;
 }
 
 bool isNumericType(FieldType type) {
-    switch (type) {
-    case FieldType::Smallint:
-    case FieldType::Integer:
-    case FieldType::Largeint:
-    case FieldType::Word:
-    case FieldType::AutoInc:
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-        return true;
-    default:
-        return false;
-    }
+    const VariantKind kind = storageKindOf(type);
+    return kind == VariantKind::Integer || kind == VariantKind::Real ||
+           kind == VariantKind::Currency;
 }
 
 bool isDateTimeType(FieldType type) {
-    return type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+    return storageKindOf(type) == VariantKind::Date;
 }
 
 Field::Field(cnm::DataSet& dataSet, const QString& name, FieldType type, int size,
@@ -150,8 +99,9 @@ Variant Field::storageValue(const Variant& value) const {
     case FieldType::Word:
     case FieldType::AutoInc: {
         qint64 number = isText ? StrToInt64(text) : value.toInt64();
-        IntegerRange range = rangeOf(type_);
-        if (number < range.low || number > range.high) {
+        const VariantTypeTraits& storage = *storageTypeOf(type_);
+        const IntegerRange& range = storage.range;
+        if (number < range.low || number > static_cast<qint64>(range.high)) {
             throw EDatabaseError(
                 QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is "
                                "%3 to %4")
@@ -160,7 +110,7 @@ Variant Field::storageValue(const Variant& value) const {
                     .arg(range.low)
                     .arg(range.high));
         }
-        return integerOfType(type_, number);
+        return Variant::fromInteger(storage.code, number);
     }
     case FieldType::Float:
     case FieldType::Currency:

@@ -4,6 +4,7 @@
 #include "platform/FieldType.h"
 
 #include <QFlags>
+#include <QList>
 #include <QString>
 #include <deque>
 #include <type_traits>
@@ -11,8 +12,8 @@
 
 namespace cnm {
 
-// The structure of one column of a dataset, as a provider describes it or as code declares it
-// for an in-memory dataset.
+// The structure of one column of a dataset, as a provider describes it in a data packet or a
+// delta, or as code declares it for an in-memory dataset.
 struct FieldDef {
     QString Name;
     FieldType DataType = FieldType::Unknown;
@@ -70,6 +71,7 @@ public:
     const Definition& operator[](int index) const { return items_.at(index); }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
+    QList<Definition> toList() const { return QList<Definition>(begin(), end()); }
 
 protected:
     Definition& append(Definition definition) {
@@ -95,6 +97,15 @@ public:
         return append(FieldDef{name, type, size, required, false, false});
     }
     FieldDef& Add(const FieldDef& definition) { return append(definition); }
+
+    // Raises EDatabaseError for two definitions of one name.
+    static FieldDefs fromList(const QList<FieldDef>& definitions) {
+        FieldDefs result;
+        for (const FieldDef& definition : definitions) {
+            result.Add(definition);
+        }
+        return result;
+    }
 };
 
 class IndexDefs : public DefinitionList<IndexDef> {

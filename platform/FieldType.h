@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Variant.h"
-
 #include <QtGlobal>
 
 namespace cnm {
+
+class Variant;
 
 // Data types of dataset fields and parameters.
 enum class FieldType : quint8 {

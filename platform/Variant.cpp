@@ -20,61 +20,13 @@ constexpr double twoTo63 = 9223372036854775808.0;
 constexpr double twoTo64 = 18446744073709551616.0;
 constexpr qint64 maxWholeCurrency = std::numeric_limits<qint64>::max() / 10000;
 
+// Every value's code has a row: the constructors and conversions only make codes that do.
+const VariantTypeTraits& traitsOf(quint16 type) {
+    return *findVariantType(type);
+}
+
 bool isStringType(quint16 type) {
-    switch (type) {
-    case varOleStr:
-    case varStrArg:
-    case varUStrArg:
-    case varString:
-    case varUString:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The integer codes stored as qint64 (varUInt64 is stored as quint64).
-bool isSignedStorageType(quint16 type) {
-    switch (type) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return true;
-    default:
-        return false;
-    }
-}
-
-struct IntegerRange {
-    quint16 type;
-    qint64 low;
-    qint64 high;
-};
-
-template <class T> constexpr IntegerRange rangeOf(quint16 type) {
-    return {type, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
-}
-
-constexpr IntegerRange integerRange = rangeOf<qint32>(varInteger);
-constexpr IntegerRange int64Range = rangeOf<qint64>(varInt64);
-constexpr IntegerRange integerRanges[] = {
-    rangeOf<qint16>(varSmallint),
-    integerRange,
-    rangeOf<qint8>(varShortInt),
-    rangeOf<quint8>(varByte),
-    rangeOf<quint16>(varWord),
-    rangeOf<quint32>(varLongWord),
-    int64Range,
-};
-
-const IntegerRange* integerRangeOf(quint16 type) {
-    auto found = std::find_if(std::begin(integerRanges), std::end(integerRanges),
-                              [type](const IntegerRange& range) { return range.type == type; });
-    return found != std::end(integerRanges) ? found : nullptr;
+    return variantKindOf(type) == VariantKind::Text;
 }
 
 // A numeric value kept as it is carried, so that comparisons and range checks stay exact.
@@ -423,22 +375,20 @@ std::optional<bool> parseBooleanWord(const QString& text) {
 // The helpers below take the variant's code and storage (a private type, hence `auto`).
 
 std::optional<Number> scalarNumber(quint16 type, const auto& value) {
-    if (isSignedStorageType(type)) {
-        return signedNumber(std::get<qint64>(value));
-    }
-    switch (type) {
-    case varEmpty:
+    const VariantTypeTraits& traits = traitsOf(type);
+    switch (traits.kind) {
+    case VariantKind::Empty:
         return signedNumber(0);
-    case varBoolean:
+    case VariantKind::Boolean:
         return signedNumber(std::get<bool>(value) ? -1 : 0);
-    case varUInt64:
-        return unsignedNumber(std::get<quint64>(value));
-    case varSingle:
-        return realNumber(std::get<double>(value), true);
-    case varDouble:
-    case varDate:
+    case VariantKind::Integer:
+        return traits.isSignedInteger() ? signedNumber(std::get<qint64>(value))
+                                        : unsignedNumber(std::get<quint64>(value));
+    case VariantKind::Real:
+        return realNumber(std::get<double>(value), traits.singlePrecision);
+    case VariantKind::Date:
         return realNumber(std::get<double>(value));
-    case varCurrency:
+    case VariantKind::Currency:
         return moneyNumber(std::get<qint64>(value));
     default:
         return std::nullopt;
@@ -459,20 +409,22 @@ Number numberFor(quint16 type, const auto& value, quint16 target) {
     throwCastError(type, target);
 }
 
-qint64 signedFor(quint16 type, const auto& value, const IntegerRange& range) {
-    Number number = numberFor(type, value, range.type);
-    if (auto result = signedInRange(number, range.low, range.high)) {
+qint64 signedFor(quint16 type, const auto& value, const VariantTypeTraits& target) {
+    Number number = numberFor(type, value, target.code);
+    if (auto result =
+            signedInRange(number, target.range.low, static_cast<qint64>(target.range.high))) {
         return *result;
     }
-    throwOverflow(type, number, range.type);
+    throwOverflow(type, number, target.code);
 }
 
-quint64 unsignedFor(quint16 type, const auto& value) {
-    Number number = numberFor(type, value, varUInt64);
+// The one unsigned row spans the whole quint64 range.
+quint64 unsignedFor(quint16 type, const auto& value, quint16 target) {
+    Number number = numberFor(type, value, target);
     if (auto result = unsignedValue(number)) {
         return *result;
     }
-    throwOverflow(type, number, varUInt64);
+    throwOverflow(type, number, target);
 }
 
 double realFor(quint16 type, const auto& value, quint16 target) {
@@ -513,26 +465,24 @@ DateTime dateFor(quint16 type, const auto& value, quint16 target) {
 }
 
 QString textFor(quint16 type, const auto& value, quint16 target) {
-    if (isStringType(type)) {
+    const VariantTypeTraits& traits = traitsOf(type);
+    switch (traits.kind) {
+    case VariantKind::Text:
         return std::get<QString>(value);
-    }
-    if (isSignedStorageType(type)) {
-        return QString::number(std::get<qint64>(value));
-    }
-    switch (type) {
-    case varEmpty:
+    case VariantKind::Integer:
+        return traits.isSignedInteger() ? QString::number(std::get<qint64>(value))
+                                        : QString::number(std::get<quint64>(value));
+    case VariantKind::Empty:
         return {};
-    case varBoolean:
+    case VariantKind::Boolean:
         return std::get<bool>(value) ? QStringLiteral("True") : QStringLiteral("False");
-    case varUInt64:
-        return QString::number(std::get<quint64>(value));
-    case varSingle:
-        return FloatToStr(singleAsDecimal(std::get<double>(value)));
-    case varDouble:
-        return FloatToStr(std::get<double>(value));
-    case varCurrency:
+    case VariantKind::Real: {
+        const double real = std::get<double>(value);
+        return FloatToStr(traits.singlePrecision ? singleAsDecimal(real) : real);
+    }
+    case VariantKind::Currency:
         return currencyText(std::get<qint64>(value), formatSettings().decimalSeparator);
-    case varDate:
+    case VariantKind::Date:
         return DateTimeToStr(DateTime(std::get<double>(value)));
     default:
         throwCastError(type, target);
@@ -541,10 +491,11 @@ QString textFor(quint16 type, const auto& value, quint16 target) {
 
 // Equality of a text with a non-text scalar.
 bool textEqualsScalar(const QString& text, quint16 type, const auto& value) {
-    if (type == varEmpty) {
+    const VariantKind kind = variantKindOf(type);
+    if (kind == VariantKind::Empty) {
         return text.isEmpty();
     }
-    if (type == varBoolean) {
+    if (kind == VariantKind::Boolean) {
         if (auto word = parseBooleanWord(text)) {
             return *word == std::get<bool>(value);
         }
@@ -556,7 +507,7 @@ bool textEqualsScalar(const QString& text, quint16 type, const auto& value) {
     if (auto number = parseNumber(text)) {
         return numbersEqual(*number, *scalar);
     }
-    if (type == varDate) {
+    if (kind == VariantKind::Date) {
         auto date = TryStrToDateTime(text);
         return date && date->days() == std::get<double>(value);
     }
@@ -657,6 +608,18 @@ Variant Variant::fromSingle(float value) {
     return Variant(varSingle, double{value});
 }
 
+Variant Variant::fromInteger(quint16 integerType, qint64 value) {
+    const VariantTypeTraits* traits = findVariantType(integerType);
+    if (!traits || !traits->isSignedInteger()) {
+        throw EVariantError(
+            QStringLiteral("Invalid variant type (%1) for an integer").arg(typeName(integerType)));
+    }
+    if (value < traits->range.low || value > static_cast<qint64>(traits->range.high)) {
+        throwOverflow(varInt64, signedNumber(value), integerType);
+    }
+    return Variant(integerType, value);
+}
+
 Variant Variant::fromString(const QString& value, quint16 stringType) {
     if (!isStringType(stringType)) {
         throw EVariantError(
@@ -677,11 +640,13 @@ bool Variant::isString() const {
 }
 
 bool Variant::isOrdinal() const {
-    return isSignedStorageType(type_) || type_ == varUInt64 || type_ == varBoolean;
+    const VariantKind kind = variantKindOf(type_);
+    return kind == VariantKind::Integer || kind == VariantKind::Boolean;
 }
 
 bool Variant::isFloat() const {
-    return type_ == varSingle || type_ == varDouble || type_ == varCurrency;
+    const VariantKind kind = variantKindOf(type_);
+    return kind == VariantKind::Real || kind == VariantKind::Currency;
 }
 
 bool Variant::isNumeric() const {
@@ -693,11 +658,11 @@ QString Variant::toString() const {
 }
 
 qint32 Variant::toInt() const {
-    return static_cast<qint32>(signedFor(type_, value_, integerRange));
+    return static_cast<qint32>(signedFor(type_, value_, traitsOf(varInteger)));
 }
 
 qint64 Variant::toInt64() const {
-    return signedFor(type_, value_, int64Range);
+    return signedFor(type_, value_, traitsOf(varInt64));
 }
 
 double Variant::toDouble() const {
@@ -734,37 +699,36 @@ Variant Variant::convertTo(quint16 type) const {
     if (type == type_ || type == varVariant) {
         return *this;
     }
-    if (type == varEmpty) {
+    const VariantTypeTraits* target = findVariantType(type);
+    switch (target ? target->kind : VariantKind::None) {
+    case VariantKind::Empty:
         return {};
-    }
-    if (type == varNull) {
+    case VariantKind::Null:
         return null();
-    }
-    if (const IntegerRange* range = integerRangeOf(type)) {
-        return Variant(type, signedFor(type_, value_, *range));
-    }
-    if (isStringType(type)) {
-        return Variant(type, textFor(type_, value_, type));
-    }
-    switch (type) {
-    case varUInt64:
-        return fromUInt64(unsignedFor(type_, value_));
-    case varSingle: {
-        double value = realFor(type_, value_, varSingle);
-        if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
-            throwOverflow(type_, realNumber(value), varSingle);
+    case VariantKind::Integer:
+        if (target->isSignedInteger()) {
+            return Variant(type, signedFor(type_, value_, *target));
         }
-        return fromSingle(static_cast<float>(value));
+        return Variant(type, unsignedFor(type_, value_, type));
+    case VariantKind::Text:
+        return Variant(type, textFor(type_, value_, type));
+    case VariantKind::Real: {
+        double value = realFor(type_, value_, type);
+        if (!target->singlePrecision) {
+            return Variant(type, value);
+        }
+        if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+            throwOverflow(type_, realNumber(value), type);
+        }
+        return Variant(type, double{static_cast<float>(value)});
     }
-    case varDouble:
-        return Variant(realFor(type_, value_, varDouble));
-    case varCurrency:
-        return Variant(Currency{moneyFor(type_, value_, varCurrency)});
-    case varDate:
-        return Variant(dateFor(type_, value_, varDate));
-    case varBoolean:
-        return Variant(booleanFor(type_, value_, varBoolean));
-    case varVariantArray: {
+    case VariantKind::Currency:
+        return Variant(type, moneyFor(type_, value_, type));
+    case VariantKind::Date:
+        return Variant(type, dateFor(type_, value_, type).days());
+    case VariantKind::Boolean:
+        return Variant(type, booleanFor(type_, value_, type));
+    case VariantKind::Array: {
         if (type_ == varEmpty) {
             return Variant(QList<Variant>());
         }
@@ -779,7 +743,7 @@ Variant Variant::convertTo(quint16 type) const {
         }
         return Variant(elements);
     }
-    case varByteArray: {
+    case VariantKind::Bytes: {
         if (type_ == varEmpty) {
             return Variant(QByteArray());
         }
@@ -794,9 +758,10 @@ Variant Variant::convertTo(quint16 type) const {
         }
         return Variant(bytes);
     }
-    default:
-        castError(type);
+    case VariantKind::None:
+        break;
     }
+    castError(type);
 }
 
 int Variant::highBound() const {
@@ -853,25 +818,11 @@ bool Variant::operator==(const Variant& other) const {
 }
 
 QString Variant::typeName(quint16 type) {
-    static const char* const names[] = {
-        "Empty",    "Null",     "Smallint", "Integer",  "Single",  "Double",  "Currency", "Date",
-        "OleStr",   "Dispatch", "Error",    "Boolean",  "Variant", "Unknown", "Decimal",  nullptr,
-        "ShortInt", "Byte",     "Word",     "LongWord", "Int64",   "UInt64"};
-    quint16 base = type & varTypeMask;
-    QString name;
-    if (base < std::size(names) && names[base] != nullptr) {
-        name = QString::fromLatin1(names[base]);
-    } else if (base == varStrArg) {
-        name = QStringLiteral("StrArg");
-    } else if (base == varUStrArg) {
-        name = QStringLiteral("UStrArg");
-    } else if (base == varString) {
-        name = QStringLiteral("String");
-    } else if (base == varUString) {
-        name = QStringLiteral("UnicodeString");
-    } else {
-        name = u'$' + QString::number(base, 16).toUpper().rightJustified(4, u'0');
-    }
+    const quint16 base = type & varTypeMask;
+    const VariantTypeTraits* traits = findVariantType(base);
+    const QString name = traits
+                             ? QString::fromLatin1(traits->name)
+                             : u'$' + QString::number(base, 16).toUpper().rightJustified(4, u'0');
     return (type & varArray) != 0 ? QStringLiteral("Array ") + name : name;
 }
 

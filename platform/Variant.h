@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
+#include "platform/VariantTypes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,34 +11,6 @@
 #include <variant>
 
 namespace cnm {
-
-// OLE variant type codes.
-enum VarType : quint16 {
-    varEmpty = 0x0000,
-    varNull = 0x0001,
-    varSmallint = 0x0002,
-    varInteger = 0x0003,
-    varSingle = 0x0004,
-    varDouble = 0x0005,
-    varCurrency = 0x0006,
-    varDate = 0x0007,
-    varOleStr = 0x0008,
-    varError = 0x000A,
-    varBoolean = 0x000B,
-    varVariant = 0x000C,
-    varShortInt = 0x0010,
-    varByte = 0x0011,
-    varWord = 0x0012,
-    varLongWord = 0x0013,
-    varInt64 = 0x0014,
-    varUInt64 = 0x0015,
-    varStrArg = 0x0048,
-    varUStrArg = 0x004A,
-    varString = 0x0100,
-    varUString = 0x0102,
-    varTypeMask = 0x0FFF,
-    varArray = 0x2000,
-};
 
 // A value outside the range of the type it is converted to. It is a cast error as well, so that
 // callers that catch failed conversions also catch this one.
@@ -82,6 +55,9 @@ public:
     static Variant fromLongWord(quint32 value);
     static Variant fromUInt64(quint64 value);
     static Variant fromSingle(float value);
+    // A value of one of the integer codes kept as qint64 (all but varUInt64); raises
+    // EVariantOverflowError outside the code's range and EVariantError for another code.
+    static Variant fromInteger(quint16 integerType, qint64 value);
     // A string carried with one of the string codes (varOleStr, varStrArg, varUStrArg, varString).
     static Variant fromString(const QString& value, quint16 stringType);
     // A zero-based array of `count` Empty elements (VarArrayCreate([0, count - 1], varVariant)).

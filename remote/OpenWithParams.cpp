@@ -35,31 +35,28 @@ void assign(Param& param, const Variant& value) {
     default:
         break;
     }
-    switch (value.type()) {
-    case varSmallint:
-        param.setAsSmallInt(static_cast<qint16>(value.toInt()));
+    // By the value's own type, as the suite assigns it (a signed 64-bit integer as it is).
+    switch (variantKindOf(value.type())) {
+    case VariantKind::Integer:
+        if (value.type() == varSmallint)
+            param.setAsSmallInt(static_cast<qint16>(value.toInt()));
+        else if (value.type() == varInt64)
+            param.setValue(value);
+        else
+            param.setAsInteger(value.toInt());
         return;
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varUInt64:
-        param.setAsInteger(value.toInt());
-        return;
-    case varSingle:
-    case varDouble:
-    case varCurrency:
+    case VariantKind::Real:
+    case VariantKind::Currency:
         param.setAsFloat(value.toDouble());
         return;
-    case varDate:
+    case VariantKind::Date:
         param.setAsDateTime(value.toDateTime());
         return;
+    case VariantKind::Text:
+        param.setAsString(value.toString());
+        return;
     default:
-        if (value.isString())
-            param.setAsString(value.toString());
-        else
-            param.setValue(value);
+        param.setValue(value);
     }
 }
 

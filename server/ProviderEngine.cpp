@@ -151,27 +151,27 @@ void requireStatementLength(const QString& sql, const ClientLimits& limits) {
                             .arg(limits.statementCharacters));
 }
 
-// The descriptors of a result's columns, looked up once per read.
+// The definitions of a result's columns, looked up once per read.
 struct ResultColumns {
-    QList<FieldDescriptor> fields;
+    QList<FieldDef> fields;
     QList<FieldType> types; // the type each column's values convert with
 };
 
 ResultColumns describe(const QSqlRecord& record, const TableDef* table) {
     ResultColumns result;
     for (int i = 0; i < record.count(); ++i) {
-        FieldDescriptor field;
-        field.name = record.fieldName(i).toUpper();
-        const ColumnDef* own = table ? table->column(field.name) : nullptr;
-        const ColumnDef* column = own ? own : findColumn(field.name);
+        FieldDef field;
+        field.Name = record.fieldName(i).toUpper();
+        const ColumnDef* own = table ? table->column(field.Name) : nullptr;
+        const ColumnDef* column = own ? own : findColumn(field.Name);
         if (column) {
-            field.type = column->type;
-            field.size = column->size;
-            field.required = column->required;
+            field.DataType = column->type;
+            field.Size = column->size;
+            field.Required = column->required;
         }
-        field.readOnly = !own;
-        field.inKey = own && table->primaryKey.contains(own->name);
-        result.types.append(field.type);
+        field.ReadOnly = !own;
+        field.InKey = own && table->primaryKey.contains(own->name);
+        result.types.append(field.DataType);
         result.fields.append(field);
     }
     return result;
@@ -181,16 +181,16 @@ ResultColumns describe(const QSqlRecord& record, const TableDef* table) {
 // driver's when there is none.
 void settleUnknownTypes(DataPacket& packet, const QSqlRecord& record) {
     for (qsizetype i = 0; i < packet.fields.size(); ++i) {
-        FieldDescriptor& field = packet.fields[i];
-        if (field.type != FieldType::Unknown)
+        FieldDef& field = packet.fields[i];
+        if (field.DataType != FieldType::Unknown)
             continue;
         for (const QList<Variant>& row : packet.rows) {
-            field.type = fieldTypeOf(row[i]);
-            if (field.type != FieldType::Unknown)
+            field.DataType = fieldTypeOf(row[i]);
+            if (field.DataType != FieldType::Unknown)
                 break;
         }
-        if (field.type == FieldType::Unknown)
-            field.type = fieldTypeOf(record.field(static_cast<int>(i)).metaType());
+        if (field.DataType == FieldType::Unknown)
+            field.DataType = fieldTypeOf(record.field(static_cast<int>(i)).metaType());
     }
 }
 
@@ -249,9 +249,9 @@ Variant valueAt(const QList<Variant>& values, qsizetype index) {
 // How the fields of a delta map onto the columns of the table it is written to.
 class DeltaLayout {
 public:
-    DeltaLayout(const TableDef& table, const QList<FieldDescriptor>& fields) : table_(table) {
-        for (const FieldDescriptor& field : fields)
-            columns_.append(table.column(field.name));
+    DeltaLayout(const TableDef& table, const QList<FieldDef>& fields) : table_(table) {
+        for (const FieldDef& field : fields)
+            columns_.append(table.column(field.Name));
         for (const QString& key : table.primaryKey) {
             qsizetype found = -1;
             for (qsizetype i = 0; i < columns_.size() && found < 0; ++i)
@@ -453,18 +453,18 @@ void requireRowRights(const ClientContext& client, const TableDef& table, Update
 }
 
 // A delta is written to the columns of one table, each named once.
-void requireDeltaFields(const TableDef& table, const QList<FieldDescriptor>& fields) {
+void requireDeltaFields(const TableDef& table, const QList<FieldDef>& fields) {
     QSet<QString> seen;
-    for (const FieldDescriptor& field : fields) {
-        const QString name = field.name.trimmed().toUpper();
+    for (const FieldDef& field : fields) {
+        const QString name = field.Name.trimmed().toUpper();
         if (!table.column(name))
             throw Exception(QStringLiteral("The field %1 is not a column of the table %2: the "
                                            "changes are not accepted")
-                                .arg(field.name, table.name));
+                                .arg(field.Name, table.name));
         if (seen.contains(name))
             throw Exception(QStringLiteral("The field %1 appears twice in the changes: they are "
                                            "not accepted")
-                                .arg(field.name));
+                                .arg(field.Name));
         seen.insert(name);
     }
 }

@@ -12,7 +12,7 @@
 
 namespace cnm::server {
 
-// The dataset providers on one database: reads with their field descriptors, deltas resolved
+// The dataset providers on one database: reads with their field definitions, deltas resolved
 // into INSERT / UPDATE / DELETE, and the change statements of EjecutarSQL. Every call runs for
 // one client on the calling thread's client connection, where the engine keeps it to the
 // client's tables, columns, companies and writes; before that, the token guard and the rights

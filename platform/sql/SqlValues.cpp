@@ -99,16 +99,18 @@ DateTime dateTimeOf(const QVariant& value) {
     }
 }
 
-qint64 integerOf(const QVariant& value, qint64 lowest, qint64 highest) {
+// A stored integer as the variant the fields of its column keep.
+Variant integerOf(const QVariant& value, const VariantTypeTraits& storage) {
+    const IntegerRange& range = storage.range;
     bool ok = false;
     const qint64 number = value.toLongLong(&ok);
-    if (!ok || number < lowest || number > highest)
+    if (!ok || number < range.low || number > static_cast<qint64>(range.high))
         throw EConvertError(QStringLiteral("The stored value '%1' is not an integer from %2 to "
                                            "%3")
                                 .arg(value.toString())
-                                .arg(lowest)
-                                .arg(highest));
-    return number;
+                                .arg(range.low)
+                                .arg(range.high));
+    return Variant::fromInteger(storage.code, number);
 }
 
 Variant integerVariant(qint64 number) {
@@ -164,23 +166,27 @@ QString dateTimeText(const DateTime& value) {
     return dateText(value) + u' ' + timeText(value);
 }
 
+// Integers that fit an int are bound as one, 64-bit ones as qlonglong.
+bool bindsAsInt(FieldType type) {
+    return storageTypeOf(type)->range.high <= quint64(std::numeric_limits<int>::max());
+}
+
+QVariant integerValue(qint64 number, FieldType type) {
+    return bindsAsInt(type) ? QVariant(static_cast<int>(number))
+                            : QVariant::fromValue<qlonglong>(number);
+}
+
+// Dates travel as text (see toSqlValue).
 QMetaType nullTypeFor(FieldType type) {
-    switch (type) {
-    case FieldType::Smallint:
-    case FieldType::Integer:
-    case FieldType::Word:
-    case FieldType::AutoInc:
-        return QMetaType::fromType<int>();
-    case FieldType::Largeint:
-        return QMetaType::fromType<qlonglong>();
-    case FieldType::Boolean:
+    switch (storageKindOf(type)) {
+    case VariantKind::Integer:
+        return bindsAsInt(type) ? QMetaType::fromType<int>() : QMetaType::fromType<qlonglong>();
+    case VariantKind::Boolean:
         return QMetaType::fromType<bool>();
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
+    case VariantKind::Real:
+    case VariantKind::Currency:
         return QMetaType::fromType<double>();
-    case FieldType::Blob:
-    case FieldType::Bytes:
+    case VariantKind::Bytes:
         return QMetaType::fromType<QByteArray>();
     default:
         return QMetaType::fromType<QString>();
@@ -199,18 +205,11 @@ Variant fromSqlValue(const QVariant& value, FieldType type) {
     case FieldType::Memo:
         return Variant(value.toString());
     case FieldType::Smallint:
-        return Variant::fromSmallint(static_cast<qint16>(integerOf(
-            value, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max())));
     case FieldType::Integer:
     case FieldType::AutoInc:
-        return Variant(static_cast<int>(
-            integerOf(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
     case FieldType::Largeint:
-        return Variant(static_cast<qint64>(integerOf(value, std::numeric_limits<qint64>::min(),
-                                                     std::numeric_limits<qint64>::max())));
     case FieldType::Word:
-        return Variant::fromWord(
-            static_cast<quint16>(integerOf(value, 0, std::numeric_limits<quint16>::max())));
+        return integerOf(value, *storageTypeOf(type));
     case FieldType::Boolean:
         return Variant(value.toBool());
     case FieldType::Float:
@@ -268,14 +267,11 @@ QVariant toSqlValue(const Variant& value, FieldType type, SqlEngine engine) {
         return QVariant(nullTypeFor(type));
     switch (type) {
     case FieldType::Smallint:
-        return value.convertTo(varSmallint).toInt();
     case FieldType::Word:
-        return value.convertTo(varWord).toInt();
     case FieldType::Integer:
     case FieldType::AutoInc:
-        return value.toInt();
     case FieldType::Largeint:
-        return QVariant::fromValue<qlonglong>(value.toInt64());
+        return integerValue(value.convertTo(storageTypeOf(type)->code).toInt64(), type);
     case FieldType::Boolean:
         // SQLite has no Boolean type: 1 and 0, as its own expressions give.
         return engine == SqlEngine::SQLite ? QVariant(value.toBool() ? 1 : 0)

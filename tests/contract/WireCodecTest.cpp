@@ -1,6 +1,7 @@
 #include "contract/WireCodec.h"
 
 #include "contract/VariantBlock.h"
+#include "tests/support/VariantSamples.h"
 
 #include <cmath>
 #include <functional>
@@ -122,6 +123,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   VarArrayOf({QStringLiteral("x"), VarArrayOf({Variant()})})})},
         RoundTripCase{"DeepestArray", nested(maxArrayDepth)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A row added to the type table travels at once, or is refused when it holds no values.
+TEST(VariantEncoding, EveryCodeOfTheTypeTableTravels) {
+    for (const VariantTypeTraits& row : variantTypeTable) {
+        SCOPED_TRACE(row.name);
+        if (row.kind == VariantKind::None) {
+            pb::Variant wire;
+            wire.set_type(row.code);
+            EXPECT_THROW(wire::decode(wire), EVariantError);
+            continue;
+        }
+        for (const Variant& value : test::samplesOf(row.code)) {
+            EXPECT_TRUE(sameVariant(value, roundTrip(value)));
+            EXPECT_TRUE(sameVariant(value, blockRoundTrip(value)));
+        }
+    }
+}
 
 TEST(VariantEncoding, RefusesArraysNestedTooDeep) {
     pb::Variant wire;
@@ -260,22 +278,24 @@ INSTANTIATE_TEST_SUITE_P(
 // A fixture with one field of each flag and a few rows, to compare what comes back.
 class PacketCodec : public ::testing::Test {
 protected:
-    static QList<FieldDescriptor> fields() {
-        return {{QStringLiteral("COD_EMPR"), FieldType::Integer, 0, true, false, true},
-                {QStringLiteral("NOMBRE"), FieldType::String, 60, false, false, false},
-                {QStringLiteral("FECHA"), FieldType::Date, 0, false, true, false}};
+    static QList<FieldDef> fields() {
+        return {{.Name = QStringLiteral("COD_EMPR"),
+                 .DataType = FieldType::Integer,
+                 .Required = true,
+                 .InKey = true},
+                {.Name = QStringLiteral("NOMBRE"), .DataType = FieldType::String, .Size = 60},
+                {.Name = QStringLiteral("FECHA"), .DataType = FieldType::Date, .ReadOnly = true}};
     }
 
-    static void expectSameFields(const QList<FieldDescriptor>& expected,
-                                 const QList<FieldDescriptor>& actual) {
+    static void expectSameFields(const QList<FieldDef>& expected, const QList<FieldDef>& actual) {
         ASSERT_EQ(expected.size(), actual.size());
         for (qsizetype i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ(expected[i].name, actual[i].name);
-            EXPECT_EQ(expected[i].type, actual[i].type);
-            EXPECT_EQ(expected[i].size, actual[i].size);
-            EXPECT_EQ(expected[i].required, actual[i].required);
-            EXPECT_EQ(expected[i].readOnly, actual[i].readOnly);
-            EXPECT_EQ(expected[i].inKey, actual[i].inKey);
+            EXPECT_EQ(expected[i].Name, actual[i].Name);
+            EXPECT_EQ(expected[i].DataType, actual[i].DataType);
+            EXPECT_EQ(expected[i].Size, actual[i].Size);
+            EXPECT_EQ(expected[i].Required, actual[i].Required);
+            EXPECT_EQ(expected[i].ReadOnly, actual[i].ReadOnly);
+            EXPECT_EQ(expected[i].InKey, actual[i].InKey);
         }
     }
 

@@ -1,14 +1,15 @@
 #include "forms/ParameterDictionary.h"
 
 #include "platform/ClientDataSet.h"
+#include "platform/VariantTypes.h"
 
 #include <gtest/gtest.h>
 
 namespace cnm {
 namespace {
 
-// The OLE codes the server converts each parameter to: every data type, so that the mapping
-// stays the same wherever it comes to live.
+// The OLE codes the dictionary sends each parameter as, from the table of type codes: every
+// data type.
 TEST(ParameterDictionaryTest, EveryDataTypeHasItsVariantCode) {
     const std::pair<FieldType, quint16> cases[] = {
         {FieldType::Unknown, varVariant},   {FieldType::String, varString},
@@ -23,7 +24,7 @@ TEST(ParameterDictionaryTest, EveryDataTypeHasItsVariantCode) {
         {FieldType::AutoInc, varVariant},
     };
     for (const auto& [dataType, code] : cases)
-        EXPECT_EQ(parameterVariantType(dataType), code) << int(dataType);
+        EXPECT_EQ(parameterTypeOf(dataType), code) << int(dataType);
 }
 
 TEST(ParameterDictionaryTest, NamesValuesAndTypesOfTheParameters) {

@@ -55,6 +55,25 @@ TEST(ClientDataSetFileTest, SavedPacketsLoadBackWithTheirTypes) {
     EXPECT_TRUE(loaded.FieldByName(QStringLiteral("FEC_PAGO")).IsNull());
 }
 
+// Integers load with the code their field keeps, as if they had been typed in.
+TEST(ClientDataSetFileTest, IntegersLoadAsTheirFieldKeepsThem) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("enteros.xml"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"W\" fieldtype=\"ui2\"/>"
+              "<FIELD attrname=\"N\" fieldtype=\"i4.autoinc\"/>"
+              "<FIELD attrname=\"L\" fieldtype=\"i8\"/></FIELDS></METADATA>"
+              "<ROWDATA><ROW W=\"65535\" N=\"-7\" L=\"-9000000000\"/></ROWDATA></DATAPACKET>");
+    out.close();
+    ClientDataSet loaded;
+    loaded.LoadFromFile(file);
+    EXPECT_EQ(loaded.FieldByName(QStringLiteral("W")).Value().type(), varWord);
+    EXPECT_EQ(loaded.FieldByName(QStringLiteral("W")).AsInteger(), 65535);
+    EXPECT_EQ(loaded.FieldByName(QStringLiteral("N")).Value().type(), varInteger);
+    EXPECT_EQ(loaded.FieldByName(QStringLiteral("L")).Value().toInt64(), -9000000000);
+}
+
 TEST(ClientDataSetFileTest, ABadFileLeavesTheDatasetAsItWas) {
     QTemporaryDir folder;
     ClientDataSet dataSet;
@@ -74,6 +93,8 @@ TEST(ClientDataSetFileTest, ABadFileLeavesTheDatasetAsItWas) {
                          "</FIELDS></METADATA><ROWDATA><ROW A=\"uno\"/></ROWDATA></DATAPACKET>"},
         {"badtype.xml", "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"raro\"/>"
                         "</FIELDS></METADATA></DATAPACKET>"},
+        {"badword.xml", "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"ui2\"/>"
+                        "</FIELDS></METADATA><ROWDATA><ROW A=\"65536\"/></ROWDATA></DATAPACKET>"},
     };
     for (const Case& c : cases) {
         const QString file = folder.filePath(QString::fromLatin1(c.name));

@@ -169,8 +169,8 @@ TEST_F(NetworkClientTest, ASessionWorksAsTheInProcessOne) {
     ASSERT_EQ(packet.fields.size(), expected.fields.size());
     ASSERT_EQ(packet.rows.size(), 2);
     for (qsizetype i = 0; i < expected.fields.size(); ++i) {
-        EXPECT_EQ(packet.fields[i].name, expected.fields[i].name);
-        EXPECT_EQ(packet.fields[i].type, expected.fields[i].type);
+        EXPECT_EQ(packet.fields[i].Name, expected.fields[i].Name);
+        EXPECT_EQ(packet.fields[i].DataType, expected.fields[i].DataType);
         EXPECT_EQ(packet.rows[0][i].type(), expected.rows[0][i].type()) << i;
         EXPECT_TRUE(packet.rows[0][i] == expected.rows[0][i]) << i;
     }

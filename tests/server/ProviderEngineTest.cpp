@@ -126,9 +126,9 @@ TEST_P(ProviderEngineTest, ReadsInsertsModifiesAndDeletesPtuRecords) {
     const QList<Variant>* inserted = rowOfEmployee(after, 2001);
     ASSERT_NE(inserted, nullptr);
     for (int i = 0; i < packet.fields.size(); ++i) {
-        if (packet.fields[i].name != QStringLiteral("COD_EMPL") &&
-            packet.fields[i].name != QStringLiteral("NRO_CONT")) {
-            EXPECT_TRUE((*inserted)[i] == first[i]) << packet.fields[i].name.toStdString();
+        if (packet.fields[i].Name != QStringLiteral("COD_EMPL") &&
+            packet.fields[i].Name != QStringLiteral("NRO_CONT")) {
+            EXPECT_TRUE((*inserted)[i] == first[i]) << packet.fields[i].Name.toStdString();
         }
     }
     const QList<Variant>* modified = rowOfEmployee(after, 1002);
@@ -181,7 +181,7 @@ TEST_P(ProviderEngineTest, ValuesKeepTheirTypesOnBothEngines) {
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.field);
         const int i = fieldIndex(packet, QString::fromLatin1(e.field));
-        EXPECT_EQ(packet.fields[i].type, e.type);
+        EXPECT_EQ(packet.fields[i].DataType, e.type);
         EXPECT_EQ(packet.rows[0][i].type(), e.varType);
         EXPECT_TRUE(packet.rows[0][i] == e.value) << VarToStr(packet.rows[0][i]).toStdString();
     }
@@ -207,32 +207,32 @@ TEST_P(ProviderEngineTest, DescribesFieldsFromTheCatalogueAndTheResolveTable) {
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.field);
-        const FieldDescriptor& field = own.fields[fieldIndex(own, QString::fromLatin1(e.field))];
-        EXPECT_EQ(field.type, e.type);
-        EXPECT_EQ(field.size, e.size);
-        EXPECT_EQ(field.required, e.required);
-        EXPECT_EQ(field.inKey, e.inKey);
-        EXPECT_FALSE(field.readOnly);
+        const FieldDef& field = own.fields[fieldIndex(own, QString::fromLatin1(e.field))];
+        EXPECT_EQ(field.DataType, e.type);
+        EXPECT_EQ(field.Size, e.size);
+        EXPECT_EQ(field.Required, e.required);
+        EXPECT_EQ(field.InKey, e.inKey);
+        EXPECT_FALSE(field.ReadOnly);
     }
 
     // A column brought from another table cannot be written through the records' table.
     const DataPacket withName =
         read(QStringLiteral("select r.cod_empr, r.cod_empl, (select e.nom_empr from gn_empre e "
                             "where e.cod_empr = r.cod_empr) as nom_empr from nm_ruvel r"));
-    EXPECT_FALSE(withName.fields[fieldIndex(withName, QStringLiteral("COD_EMPR"))].readOnly);
-    EXPECT_TRUE(withName.fields[fieldIndex(withName, QStringLiteral("COD_EMPR"))].inKey);
-    const FieldDescriptor& name = withName.fields[fieldIndex(withName, QStringLiteral("NOM_EMPR"))];
-    EXPECT_TRUE(name.readOnly);
-    EXPECT_FALSE(name.inKey);
-    EXPECT_EQ(name.type, FieldType::String);
-    EXPECT_EQ(name.size, 100);
+    EXPECT_FALSE(withName.fields[fieldIndex(withName, QStringLiteral("COD_EMPR"))].ReadOnly);
+    EXPECT_TRUE(withName.fields[fieldIndex(withName, QStringLiteral("COD_EMPR"))].InKey);
+    const FieldDef& name = withName.fields[fieldIndex(withName, QStringLiteral("NOM_EMPR"))];
+    EXPECT_TRUE(name.ReadOnly);
+    EXPECT_FALSE(name.InKey);
+    EXPECT_EQ(name.DataType, FieldType::String);
+    EXPECT_EQ(name.Size, 100);
 
     // A join has no table to write to: everything is read-only.
     const DataPacket joined = read(QStringLiteral("SELECT R.COD_EMPR, E.NOM_EMPR FROM NM_RUVEL R "
                                                   "JOIN GN_EMPRE E ON E.COD_EMPR = R.COD_EMPR"));
-    for (const FieldDescriptor& field : joined.fields) {
-        EXPECT_TRUE(field.readOnly) << field.name.toStdString();
-        EXPECT_FALSE(field.inKey) << field.name.toStdString();
+    for (const FieldDef& field : joined.fields) {
+        EXPECT_TRUE(field.ReadOnly) << field.Name.toStdString();
+        EXPECT_FALSE(field.InKey) << field.Name.toStdString();
     }
     EXPECT_THROW(engine->applyUpdates(test::fullRightsClient(), QStringLiteral("DtsPTemporal"),
                                       Delta{joined.fields, {}}, 0,
@@ -253,8 +253,8 @@ TEST_P(ProviderEngineTest, EveryProviderStatementRunsOnTheSchema) {
             const DataPacket packet =
                 engine->getRecords(test::fullRightsClient(), def.name, {}, params, -1);
             EXPECT_FALSE(packet.fields.isEmpty());
-            for (const FieldDescriptor& field : packet.fields)
-                EXPECT_NE(field.type, FieldType::Unknown) << field.name.toStdString();
+            for (const FieldDef& field : packet.fields)
+                EXPECT_NE(field.DataType, FieldType::Unknown) << field.Name.toStdString();
         } catch (const Exception& error) {
             ADD_FAILURE() << error.message().toStdString();
         }
@@ -504,7 +504,7 @@ TEST_P(ProviderEngineTest, ADeltaOfFieldsBeyondTheTableOrNamedTwiceIsRefusedWhol
     const int company = fieldIndex(packet, QStringLiteral("COD_EMPR"));
     const struct {
         const char* name;
-        FieldDescriptor extra;
+        FieldDef extra;
         Variant value;
     } cases[] = {
         {"a field the table has not", {QStringLiteral("DTFTOTALPTU"), FieldType::Float}, 1.0},

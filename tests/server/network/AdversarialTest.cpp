@@ -102,7 +102,7 @@ struct HostileCase {
 // A row an attack aims at, as the administrator's session reads it, so that its values are
 // the ones the server compares keys with.
 struct TargetRow {
-    QList<FieldDescriptor> fields;
+    QList<FieldDef> fields;
     QList<Variant> values;
 };
 
@@ -123,7 +123,7 @@ using Values = QList<std::pair<const char*, Variant>>;
 
 qsizetype fieldOf(const TargetRow& row, const char* name) {
     for (qsizetype i = 0; i < row.fields.size(); ++i)
-        if (row.fields[i].name == QLatin1String(name))
+        if (row.fields[i].Name == QLatin1String(name))
             return i;
     ADD_FAILURE() << "the target row has no field " << name;
     return 0;
@@ -136,9 +136,7 @@ Variant valueOf(const TargetRow& row, const char* name) {
 TargetRow rowOf(const Values& values) {
     TargetRow row;
     for (const auto& [name, value] : values) {
-        FieldDescriptor field;
-        field.name = QString::fromLatin1(name);
-        row.fields.append(field);
+        row.fields.append({.Name = QString::fromLatin1(name)});
         row.values.append(value);
     }
     return row;
@@ -152,7 +150,7 @@ TargetRow withField(TargetRow row, const char* name, const Variant& value) {
 }
 
 TargetRow renamed(TargetRow row, const char* field, const char* name) {
-    row.fields[fieldOf(row, field)].name = QString::fromLatin1(name);
+    row.fields[fieldOf(row, field)].Name = QString::fromLatin1(name);
     return row;
 }
 

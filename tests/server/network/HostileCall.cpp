@@ -31,17 +31,17 @@ bool holdsSecret(const Variant& value, const Confinement& confinement) {
     return false;
 }
 
-bool isCompanyField(const FieldDescriptor& field) {
-    return field.name.compare(QStringLiteral("COD_EMPR"), Qt::CaseInsensitive) == 0;
+bool isCompanyField(const FieldDef& field) {
+    return field.Name.compare(QStringLiteral("COD_EMPR"), Qt::CaseInsensitive) == 0;
 }
 
 // What a set of rows shows that it must not: a secret, or a row of a company not the user's.
-QString exposure(const QList<FieldDescriptor>& fields, const QList<QList<Variant>>& rows,
+QString exposure(const QList<FieldDef>& fields, const QList<QList<Variant>>& rows,
                  const Confinement& confinement, const QString& where) {
     for (qsizetype r = 0; r < rows.size(); ++r) {
         for (qsizetype f = 0; f < rows[r].size(); ++f) {
             const Variant& value = rows[r][f];
-            const QString field = f < fields.size() ? fields[f].name : QString::number(f);
+            const QString field = f < fields.size() ? fields[f].Name : QString::number(f);
             if (holdsSecret(value, confinement))
                 return QStringLiteral("%1 shows a secret (row %2, field %3)")
                     .arg(where)
