@@ -146,14 +146,28 @@ bool DataSetTableModel::setCurrentRow(int row) {
     return false;
 }
 
+void DataSetTableModel::setColumnFields(const QStringList& fieldNames) {
+    columnFields_ = fieldNames;
+    reset();
+}
+
 void DataSetTableModel::reset() {
     beginResetModel();
     columns_.clear();
     cnm::DataSet* dataSet = DataSet();
     if (Active() && dataSet) {
-        for (const Field& field : dataSet->Fields()) {
-            if (field.Visible()) {
-                columns_.push_back(field.Index());
+        if (columnFields_.isEmpty()) {
+            for (const Field& field : dataSet->Fields()) {
+                if (field.Visible()) {
+                    columns_.push_back(field.Index());
+                }
+            }
+        } else {
+            for (const QString& name : columnFields_) {
+                const Field* field = dataSet->FindField(name.trimmed());
+                if (field && field->Visible()) {
+                    columns_.push_back(field->Index());
+                }
             }
         }
         rows_ = dataSet->visibleRowCount();

@@ -3,6 +3,7 @@
 #include "platform/DataSource.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
     // dialogs and leaves the record as it was; false then.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+    // The fields shown, in this order; hidden and unknown ones are left out. Empty (the
+    // default): every visible field, in the dataset's order.
+    const QStringList& columnFields() const { return columnFields_; }
+    void setColumnFields(const QStringList& fieldNames);
+
     // The field shown in a column; null outside the columns or without an active dataset.
     Field* fieldAt(int column) const;
     int columnOf(const QString& fieldName) const;
@@ -64,6 +70,7 @@ private:
     void followCursor(bool always);
     bool isEditable(const Field& field, int row) const;
 
+    QStringList columnFields_;
     std::vector<int> columns_; // field index of each column
     int rows_ = 0;             // as the view was last told
     int current_ = -1;         // as the view was last told

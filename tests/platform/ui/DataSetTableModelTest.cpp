@@ -213,6 +213,15 @@ TEST_F(DataSetTableModelTest, ShowsTheVisibleFieldsThroughTheirDisplayFormats) {
     EXPECT_EQ(alignment("CODIGO"), Qt::AlignRight | Qt::AlignVCenter);
     EXPECT_EQ(alignment("NOMBRE"), Qt::AlignLeft | Qt::AlignVCenter);
 
+    // Chosen fields in the order chosen, hidden and unknown ones left out.
+    model.setColumnFields({"monto", "OCULTO", "NOMBRE", "NADA"});
+    EXPECT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Monto"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nombre"));
+    EXPECT_EQ(model.data(model.index(2, 0)).toString(), QStringLiteral("3,001.50"));
+    model.setColumnFields({});
+    EXPECT_EQ(model.columnCount(), 4);
+
     // Outside the rows and columns, nothing.
     EXPECT_FALSE(model.data(model.index(5, 0)).isValid());
     EXPECT_FALSE(model.headerData(4, Qt::Horizontal).isValid());
