@@ -38,9 +38,6 @@ public:
     // dialogs. Without a current record a label with keys opens nothing.
     void Abrir(const QLabel* label);
 
-    const RelatedProgramRunner& runner() const { return runner_; }
-    void setRunner(const RelatedProgramRunner& runner) { runner_ = runner; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

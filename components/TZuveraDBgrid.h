@@ -51,11 +51,8 @@ public:
     // many paths as fields.
     void CrearVinculos(const QStringList& fields, const QStringList& paths);
     bool linked() const { return linked_; }
-    QString linkPath(const QString& fieldName) const;
     // Runs the link of a column on the current record, reporting a failure through the dialogs.
     void runLink(int column);
-    const RelatedProgramRunner& runner() const { return runner_; }
-    void setRunner(const RelatedProgramRunner& runner) { runner_ = runner; }
 
     GridTitleHeader& titleHeader() const { return *titles_; }
     // The colours a cell is painted with.
@@ -67,6 +64,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QString linkPath(const QString& fieldName) const;
     void followRecord(int row);
     void fitColumns();
     int widthFor(const Field& field) const;
