@@ -275,7 +275,7 @@ void DataSet::EmptyDataSet() {
     cursor_ = 0;
     bof_ = true;
     eof_ = true;
-    notify(DataEvent::DataSetChange);
+    notifyDataSetChange();
 }
 
 // States and notifications.
@@ -332,9 +332,25 @@ void DataSet::notify(DataEvent event, Field* field, int distance) {
     }
 }
 
+void DataSet::notifyDataSetChange(cnm::RowChange change) {
+    // A handler may cause a change of its own meanwhile.
+    struct Restore {
+        cnm::RowChange& change;
+        cnm::RowChange prior;
+        ~Restore() { change = prior; }
+    } restore{rowChange_, rowChange_};
+    rowChange_ = change;
+    notify(DataEvent::DataSetChange);
+}
+
 void DataSet::fieldPropertyChanged(bool layout) {
-    if (Active()) {
-        notify(layout ? DataEvent::LayoutChange : DataEvent::DataSetChange);
+    if (!Active()) {
+        return;
+    }
+    if (layout) {
+        notify(DataEvent::LayoutChange);
+    } else {
+        notifyDataSetChange();
     }
 }
 
@@ -353,7 +369,7 @@ void DataSet::EnableControls() {
         notify(DataEvent::UpdateState);
     }
     if (disableState_ != DataSetState::Inactive && state_ != DataSetState::Inactive) {
-        notify(DataEvent::DataSetChange);
+        notifyDataSetChange();
     }
 }
 
@@ -374,7 +390,7 @@ void DataSet::scrollTo(int position, bool bof, bool eof) {
     cursor_ = position;
     bof_ = bof;
     eof_ = eof;
-    notify(DataEvent::DataSetChange);
+    notifyDataSetChange({RowChange::Kind::Scrolled, cursor_});
     if (AfterScroll) {
         AfterScroll(*this);
     }
@@ -566,11 +582,11 @@ void DataSet::insertRecord(bool append) {
         discardPendingInsert();
         clearEditBuffer();
         setState(DataSetState::Browse);
-        notify(DataEvent::DataSetChange);
+        notifyDataSetChange();
         throw;
     }
     modified_ = false;
-    notify(DataEvent::DataSetChange);
+    notifyDataSetChange({RowChange::Kind::Inserted, cursor_});
     if (AfterInsert) {
         AfterInsert(*this);
     }
@@ -614,11 +630,13 @@ void DataSet::Post() {
     checkKeyViolation(row);
     writeEditBuffer(row, isInsert);
     clearEditBuffer();
+    RowChange change{RowChange::Kind::Changed, cursor_};
     if (!passesFilter(row)) {
         removeFromView(cursor_);
+        change.kind = RowChange::Kind::Removed;
     }
     setState(DataSetState::Browse);
-    notify(DataEvent::DataSetChange);
+    notifyDataSetChange(change);
     InternalPost(row, isInsert);
     if (AfterPost) {
         AfterPost(*this);
@@ -695,12 +713,14 @@ void DataSet::Cancel() {
     if (BeforeCancel) {
         BeforeCancel(*this);
     }
+    RowChange change{RowChange::Kind::Changed, cursor_};
     if (state_ == DataSetState::Insert) {
         discardPendingInsert();
+        change.kind = RowChange::Kind::Removed;
     }
     clearEditBuffer();
     setState(DataSetState::Browse);
-    notify(DataEvent::DataSetChange);
+    notifyDataSetChange(change);
     InternalCancel();
     if (AfterCancel) {
         AfterCancel(*this);
@@ -726,6 +746,7 @@ void DataSet::Delete() {
         BeforeScroll(*this);
     }
     int row = currentRow();
+    const RowChange change{RowChange::Kind::Removed, cursor_};
     clearEditBuffer();
     removeFromView(cursor_);
     Row& target = rows_[row];
@@ -738,7 +759,7 @@ void DataSet::Delete() {
         setStatus(target, UpdateStatus::Deleted);
     }
     setState(DataSetState::Browse);
-    notify(DataEvent::DataSetChange);
+    notifyDataSetChange(change);
     InternalDelete(row);
     if (AfterDelete) {
         AfterDelete(*this);
@@ -812,7 +833,7 @@ void DataSet::rebuildViewKeepingPosition() {
     cursor_ = found != view_.end() ? static_cast<int>(found - view_.begin()) : 0;
     bof_ = view_.empty();
     eof_ = view_.empty();
-    notify(DataEvent::DataSetChange);
+    notifyDataSetChange();
 }
 
 void DataSet::removeFromView(int position) {

@@ -34,6 +34,20 @@ struct Bookmark {
     bool operator==(const Bookmark&) const = default;
 };
 
+// What a change told to the data sources did to the visible rows, so that views redraw only what
+// moved.
+struct RowChange {
+    enum class Kind : quint8 {
+        Any,      // anything may have changed: reread
+        Changed,  // the values of one row
+        Inserted, // one row, now at `row`
+        Removed,  // one row, formerly at `row`
+        Scrolled, // only the cursor moved
+    };
+    Kind kind = Kind::Any;
+    int row = -1; // among the visible rows
+};
+
 class DataSet;
 
 // Raises EDatabaseError; the message is prefixed with the dataset's name when it has one.
@@ -152,6 +166,8 @@ public:
     Variant rowValue(int visibleRow, int fieldIndex);
     // Forgets the calculated values, for when what they are computed from changed elsewhere.
     void invalidateCalculatedFields();
+    // While a DataSetChange is being told: what it did to the visible rows.
+    const cnm::RowChange& rowChange() const { return rowChange_; }
 
     Event BeforeOpen;
     Event AfterOpen;
@@ -242,6 +258,7 @@ private:
     void checkBrowseMode();
     void setState(DataSetState state);
     void notify(DataEvent event, Field* field = nullptr, int distance = 0);
+    void notifyDataSetChange(cnm::RowChange change = {});
     void fieldPropertyChanged(bool layout);
     void scrollTo(int position, bool bof, bool eof);
     void insertRecord(bool append);
@@ -304,6 +321,7 @@ private:
 
     int disableCount_ = 0;
     DataSetState disableState_ = DataSetState::Inactive;
+    cnm::RowChange rowChange_;
 };
 
 } // namespace cnm

@@ -3,23 +3,14 @@
 #include "contract/InProcessServer.h"
 #include "platform/Exceptions.h"
 #include "remote/ClassRegistry.h"
+#include "remote/ClientLibraryFolder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
-#include <dlfcn.h>
 #include <mutex>
 
 namespace cnm {
 namespace {
-
-// The folder this library was loaded from: the server library is built and installed beside it.
-QString clientLibraryFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&registerInProcessServer), &info) == 0 || !info.dli_fname)
-        throw Exception(QStringLiteral("Cannot tell the folder of the client libraries"));
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-}
 
 template <class Function> Function entryPoint(QLibrary& library, const char* name) {
     auto function = reinterpret_cast<Function>(library.resolve(name));

@@ -126,6 +126,82 @@ TEST(DataSourceNotifications, LinksHearOfEveryChangeOfTheDataSet) {
     }
 }
 
+// Writes down what each dataset change did to the visible rows.
+class RowChangeLink : public DataLink {
+public:
+    QStringList log;
+
+protected:
+    void DataSetChanged() override {
+        static const char* const kinds[] = {"any", "changed", "inserted", "removed", "scrolled"};
+        const RowChange& change = DataSet()->rowChange();
+        log << QStringLiteral("%1 %2")
+                   .arg(QString::fromLatin1(kinds[static_cast<int>(change.kind)]))
+                   .arg(change.row);
+    }
+};
+
+TEST(DataSourceNotifications, DataSetChangesSayWhatTheyDidToTheVisibleRows) {
+    auto nothing = [](DataSet&) {};
+    auto second = [](DataSet& d) { d.Next(); };
+    auto edit = [](DataSet& d) {
+        d.Next();
+        d.Edit();
+        d.FieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("x"));
+    };
+    const NotificationCase cases[] = {
+        {"post", edit, [](DataSet& d) { d.Post(); }, {"changed 1"}},
+        {"cancel an edit", edit, [](DataSet& d) { d.Cancel(); }, {"changed 1"}},
+        {"insert", second, [](DataSet& d) { d.Insert(); }, {"inserted 1"}},
+        {"append", nothing, [](DataSet& d) { d.Append(); }, {"inserted 3"}},
+        {"cancel an insert",
+         [](DataSet& d) { d.Append(); },
+         [](DataSet& d) { d.Cancel(); },
+         {"removed 3"}},
+        {"delete", second, [](DataSet& d) { d.Delete(); }, {"removed 1"}},
+        {"last", nothing, [](DataSet& d) { d.Last(); }, {"scrolled 2"}},
+        {"post out of the filter",
+         [](DataSet& d) {
+             d.setFilter(QStringLiteral("NOMBRE <> 'x'"));
+             d.setFiltered(true);
+             d.Edit();
+             d.FieldByName(QStringLiteral("NOMBRE")).setAsString(QStringLiteral("x"));
+         },
+         [](DataSet& d) { d.Post(); },
+         {"removed 0"}},
+        {"empty", nothing, [](DataSet& d) { d.EmptyDataSet(); }, {"any -1"}},
+        {"controls enabled again",
+         [](DataSet& d) {
+             d.DisableControls();
+             d.Delete();
+             d.Append();
+         },
+         [](DataSet& d) { d.EnableControls(); },
+         {"any -1"}},
+    };
+    for (const NotificationCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        DataSet dataSet;
+        dataSet.FieldDefs().Add(QStringLiteral("NOMBRE"), FieldType::String, 20);
+        dataSet.CreateDataSet();
+        for (int i = 0; i < 3; ++i) {
+            dataSet.Append();
+            dataSet.FieldByName(QStringLiteral("NOMBRE")).setAsInteger(i);
+            dataSet.Post();
+        }
+        dataSet.First();
+        DataSource source;
+        source.setDataSet(&dataSet);
+        RowChangeLink link;
+        link.setDataSource(&source);
+        test.prepare(dataSet);
+        link.log.clear();
+        test.act(dataSet);
+        EXPECT_EQ(link.log, test.expected);
+        EXPECT_EQ(dataSet.rowChange().kind, RowChange::Kind::Any) << "only while told";
+    }
+}
+
 TEST_F(DataSourceTest, AttachingAndOpeningMakeTheLinkActive) {
     RecordingLink late;
     late.setDataSource(&source);
