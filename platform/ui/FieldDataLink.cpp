@@ -2,6 +2,7 @@
 
 #include "platform/DataSet.h"
 #include "platform/Exceptions.h"
+#include "platform/ui/FieldText.h"
 #include "platform/ui/ReportErrors.h"
 
 #include <QtDebug>
@@ -33,12 +34,7 @@ bool FieldDataLink::Edit() {
 }
 
 void FieldDataLink::setFieldText(const QString& text) {
-    try {
-        field_->setText(text);
-    } catch (const EConvertError& error) {
-        throw EConvertError(
-            QStringLiteral("%1 for field '%2'").arg(error.message(), field_->DisplayLabel()));
-    }
+    assignFieldText(*field_, text);
 }
 
 bool FieldDataLink::EditForInput() {
