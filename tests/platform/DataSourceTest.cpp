@@ -57,6 +57,18 @@ protected:
     RecordingLink link;
 };
 
+// Three records "0", "1", "2", on the first.
+void fillThreeNames(DataSet& dataSet) {
+    dataSet.FieldDefs().Add(QStringLiteral("NOMBRE"), FieldType::String, 20);
+    dataSet.CreateDataSet();
+    for (int i = 0; i < 3; ++i) {
+        dataSet.Append();
+        dataSet.FieldByName(QStringLiteral("NOMBRE")).setAsInteger(i);
+        dataSet.Post();
+    }
+    dataSet.First();
+}
+
 struct NotificationCase {
     const char* name;
     std::function<void(DataSet&)> prepare;
@@ -107,14 +119,7 @@ TEST(DataSourceNotifications, LinksHearOfEveryChangeOfTheDataSet) {
     for (const NotificationCase& test : cases) {
         SCOPED_TRACE(test.name);
         DataSet dataSet;
-        dataSet.FieldDefs().Add(QStringLiteral("NOMBRE"), FieldType::String, 20);
-        dataSet.CreateDataSet();
-        for (int i = 0; i < 3; ++i) {
-            dataSet.Append();
-            dataSet.FieldByName(QStringLiteral("NOMBRE")).setAsInteger(i);
-            dataSet.Post();
-        }
-        dataSet.First();
+        fillThreeNames(dataSet);
         DataSource source;
         source.setDataSet(&dataSet);
         RecordingLink link;
@@ -182,14 +187,7 @@ TEST(DataSourceNotifications, DataSetChangesSayWhatTheyDidToTheVisibleRows) {
     for (const NotificationCase& test : cases) {
         SCOPED_TRACE(test.name);
         DataSet dataSet;
-        dataSet.FieldDefs().Add(QStringLiteral("NOMBRE"), FieldType::String, 20);
-        dataSet.CreateDataSet();
-        for (int i = 0; i < 3; ++i) {
-            dataSet.Append();
-            dataSet.FieldByName(QStringLiteral("NOMBRE")).setAsInteger(i);
-            dataSet.Post();
-        }
-        dataSet.First();
+        fillThreeNames(dataSet);
         DataSource source;
         source.setDataSet(&dataSet);
         RowChangeLink link;
