@@ -6,7 +6,7 @@
 #include "forms/master/SessionCompany.h"
 #include "platform/DataSource.h"
 #include "tests/components/RelatedProgramFixtures.h"
-#include "tests/platform/ui/RecordedMessages.h"
+#include "tests/platform/ui/RecordingDialogs.h"
 #include "tests/ptu/BoundDataModule.h"
 
 #include <QLabel>
@@ -87,7 +87,7 @@ protected:
     QLabel contract{QStringLiteral("Nro. Contrato")};
     QLabel year{QStringLiteral("Año del Proceso")};
     test::PrivateRuntimeFolder runtime;
-    test::RecordedMessages messages;
+    test::RecordingDialogs messages;
 };
 
 TEST_F(InfoLabelsOverPtuRecords, AClickOpensTheProgramOnTheCurrentRecordsKeys) {

@@ -9,7 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "tests/components/RelatedProgramFixtures.h"
-#include "tests/platform/ui/RecordedMessages.h"
+#include "tests/platform/ui/RecordingDialogs.h"
 #include "tests/ptu/BoundDataModule.h"
 #include "tests/support/Screenshots.h"
 
@@ -97,7 +97,7 @@ protected:
     test::BoundDataModule bound{session};
     DataSource source;
     TZuveraDBgrid grid;
-    test::RecordedMessages messages;
+    test::RecordingDialogs messages;
 };
 
 TEST_F(GridOverPtuRecords, ShowsTheVisibleFieldsWithTheirLabelsAndFormats) {
@@ -346,7 +346,7 @@ TEST_F(GridOverPtuRecords, LinkedTitlesShowAsLinksAndARightPressStartsTheirProgr
 
 TEST(GridOverAGoneDataSet, EmptiesWhenTheDataSetClosesOrIsFreed) {
     test::EmbeddedSession session;
-    test::RecordedMessages messages;
+    test::RecordingDialogs messages;
     auto records = std::make_unique<SClientDataSet>();
     records->setRemoteServer(&session.connection());
     records->setProviderName(QStringLiteral("DtsPNmRuvel"));

@@ -6,7 +6,7 @@
 #include "platform/ClientDataSet.h"
 #include "platform/Exceptions.h"
 #include "remote/SClientDataSet.h"
-#include "tests/platform/ui/RecordedMessages.h"
+#include "tests/platform/ui/RecordingDialogs.h"
 #include "tests/support/EmbeddedSession.h"
 
 #include <QHeaderView>
@@ -103,7 +103,7 @@ protected:
     GeneratedRows rows{5};
     DataSource source;
     DataSetTableModel model;
-    test::RecordedMessages messages;
+    test::RecordingDialogs messages;
 };
 
 struct ChangeCase {
