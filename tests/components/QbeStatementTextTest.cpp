@@ -1,0 +1,79 @@
+#include "components/QbeStatementText.h"
+
+#include <gtest/gtest.h>
+
+namespace cnm {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QbeBase baseOf(const QString& statement, const QString& company, bool hasWhere = false,
+               bool hasContractNumber = false) {
+    return {statement, analyseQbeStatement(statement), company, hasWhere, hasContractNumber};
+}
+
+TEST(QbeStatementText, TheCompanyConditionPrecedesTheUsersCondition) {
+    const struct {
+        const char* statement;
+        const char* company;
+        bool hasWhere;
+        const char* condition;
+        const char* result;
+    } cases[] = {
+        {"SELECT * FROM BI_EMPLE ", "3", false, " and (COD_EMPL > 5)",
+         "SELECT * FROM BI_EMPLE WHERE COD_EMPR = 3 and (COD_EMPL > 5)"},
+        {"select * from bi_emple e", "3", false, "",
+         "select * from bi_emple e WHERE E.COD_EMPR = 3"},
+        {"SELECT * FROM NM_CONTR WHERE IND_ACTI = 'A'", "3", true, " and (X=1)",
+         "SELECT * FROM NM_CONTR WHERE IND_ACTI = 'A' AND COD_EMPR = 3 and (X=1)"},
+        {"SELECT * FROM BI_EMPLE", "0", false, " where (COD_EMPL=1)",
+         "SELECT * FROM BI_EMPLE where (COD_EMPL=1)"},
+        {"SELECT * FROM BI_EMPLE", " ", false, "", "SELECT * FROM BI_EMPLE"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.statement);
+        const QbeBase base = baseOf(QString::fromLatin1(test.statement),
+                                    QString::fromLatin1(test.company), test.hasWhere);
+        EXPECT_EQ(qbeStatement(base, QString::fromLatin1(test.condition)),
+                  QString::fromLatin1(test.result));
+    }
+}
+
+TEST(QbeStatementText, ContractFiltersSelectTheEmployeesThatHoldSuchAContract) {
+    const QbeJoinFilters filters{{{u"COD_CARG"_s, u"ger%"_s},
+                                  {u"COD_CCOS"_s, u"100"_s},
+                                  {u"RMT_NIVE"_s, u"> 2"_s},
+                                  {u"FEC_INGR"_s, u"2024-01-31"_s},
+                                  {u"TIP_CONT"_s, u"O'Neil"_s},
+                                  {u"COD_AREA"_s, u"  "_s},
+                                  {u"COD_GPRO"_s, u"1; DROP TABLE BI_EMPLE"_s}},
+                                 {},
+                                 u"AI"_s};
+    const QbeBase base = baseOf(u"SELECT * FROM BI_EMPLE E ORDER BY E.APE_EMPL"_s, u"3"_s);
+    EXPECT_EQ(qbeJoinStatement(base, filters, u" and (E.COD_EMPL > 5)"_s),
+              u"SELECT E.* FROM BI_EMPLE E WHERE E.COD_EMPR = 3 AND E.COD_EMPL IN ("
+              u"SELECT DISTINCT E.COD_EMPL FROM BI_EMPLE E, NM_CONTR WHERE E.COD_EMPR = 3"
+              u" AND E.COD_EMPR = NM_CONTR.COD_EMPR AND E.COD_EMPL = NM_CONTR.COD_EMPL"
+              u" AND (UPPER(NM_CONTR.COD_CARG) LIKE UPPER('ger%'))"
+              u" AND (NM_CONTR.COD_CCOS='100') AND (NM_CONTR.RMT_NIVE > 2)"
+              u" AND (NM_CONTR.FEC_INGR='2024-01-31')"
+              u" AND (UPPER(NM_CONTR.TIP_CONT) LIKE UPPER('O''Neil'))"
+              u" AND NM_CONTR.IND_ACTI in ('A','I'))"
+              u" and (E.COD_EMPL > 5) ORDER BY E.APE_EMPL"_s);
+}
+
+TEST(QbeStatementText, WithAContractNumberTheJoinSelectsTheRowsDirectly) {
+    const QbeJoinFilters filters{{}, {{u"SEX_EMPL"_s, u"F"_s}}, u"A"_s};
+    const QbeBase base = baseOf(u"SELECT * FROM NM_CONTR"_s, u"0"_s, false, true);
+    EXPECT_EQ(
+        qbeJoinStatement(base, filters, u" where (NRO_CONT = '1') order by NRO_CONT ASC"_s),
+        u"SELECT NM_CONTR.* FROM NM_CONTR, BI_EMPLE WHERE"
+        u" NM_CONTR.COD_EMPR = NM_CONTR.COD_EMPR AND NM_CONTR.COD_EMPL = NM_CONTR.COD_EMPL"
+        u" AND NM_CONTR.NRO_CONT = NM_CONTR.NRO_CONT AND NM_CONTR.IND_ACTI in ('A')"
+        u" AND NM_CONTR.COD_EMPR = BI_EMPLE.COD_EMPR AND NM_CONTR.COD_EMPL = BI_EMPLE.COD_EMPL"
+        u" AND (UPPER(BI_EMPLE.SEX_EMPL) LIKE UPPER('F'))"
+        u" and (NRO_CONT = '1') order by NRO_CONT ASC"_s);
+}
+
+} // namespace
+} // namespace cnm
