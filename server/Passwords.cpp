@@ -22,7 +22,7 @@ bool fastHashing() {
 // Each hash takes its memory limit (64 MiB with the interactive limits): a few at a time keep
 // the server's memory bounded whatever the number of logins at once. The others wait their
 // turn, for a while.
-constexpr std::ptrdiff_t hashesAtOnce = 4;
+constexpr std::ptrdiff_t hashesAtOnce = passwordChecksAtOnce;
 constexpr std::chrono::seconds longestWaitForHashing{10};
 
 class HashingTurn {

@@ -4,6 +4,9 @@
 
 namespace cnm::server {
 
+// How many password hashes or checks run at once; the others wait their turn.
+inline constexpr int passwordChecksAtOnce = 4;
+
 // Password hashes (Argon2id, libsodium's crypto_pwhash_str), with the interactive cost limits.
 // CNM_PWHASH_FAST=1 in the environment selects the minimum limits instead: for tests and quick
 // demo set-ups only, never for real users. Only a few hashes are computed at once; a hash or

@@ -2,7 +2,8 @@
 //   cnmruvel-server --init-db --db URL [--admin CODE] [--demo] [--files FOLDER]
 //   cnmruvel-server --listen HOST:PORT --db URL [--tls-cert FILE --tls-key FILE]
 //                   [--session-idle SECONDS] [--login-timeout SECONDS] [--login-sessions N]
-//                   [--login-backoff SECONDS] [--workers N] [--translation-listen HOST:PORT]
+//                   [--login-backoff SECONDS] [--workers N] [--login-workers N] [--queue N]
+//                   [--translation-listen HOST:PORT]
 // --translation-listen also serves the caption translation web service (SOAP, path /ZWsBrelt)
 // on that address, over HTTPS with the --tls-cert/--tls-key certificate when there is one.
 // The administrator's password comes from CNMRUVEL_ADMIN_PASSWORD or, with
@@ -14,6 +15,7 @@
 #include "platform/Exceptions.h"
 #include "server/DemoData.h"
 #include "server/EmbeddedServer.h"
+#include "server/Passwords.h"
 #include "server/Schema.h"
 #include "server/network/NetworkServer.h"
 #include "server/translation/TranslationService.h"
@@ -22,6 +24,7 @@
 #include <QCoreApplication>
 #include <QStringView>
 #include <QTextStream>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -145,8 +148,10 @@ int main(int argc, char** argv) {
         QStringLiteral("seconds"), QStringLiteral("60"));
     const QCommandLineOption loginSessions(
         QStringLiteral("login-sessions"),
-        QStringLiteral("Sessions open at once without a login (default 256)."),
-        QStringLiteral("count"), QStringLiteral("256"));
+        QStringLiteral("Sessions open at once without a login (default %1).")
+            .arg(cnm::server::network::SessionLimits{}.notLoggedIn),
+        QStringLiteral("count"),
+        QString::number(cnm::server::network::SessionLimits{}.notLoggedIn));
     const QCommandLineOption loginBackoff(
         QStringLiteral("login-backoff"),
         QStringLiteral("Longest wait, in seconds, after failed logins of one user or from one "
@@ -156,13 +161,24 @@ int main(int argc, char** argv) {
         QStringLiteral("workers"),
         QStringLiteral("Calls served at once (default two per core, at most 64)."),
         QStringLiteral("count"), QString::number(cnm::server::network::defaultWorkerCount()));
+    const QCommandLineOption loginWorkers(
+        QStringLiteral("login-workers"),
+        QStringLiteral("Logins checked at once, beside the other calls (default half the cores, "
+                       "at most %1).")
+            .arg(cnm::server::passwordChecksAtOnce),
+        QStringLiteral("count"), QString::number(cnm::server::network::defaultLoginWorkerCount()));
+    const QCommandLineOption queue(
+        QStringLiteral("queue"),
+        QStringLiteral("Calls that may wait for a worker; more are refused as busy (default %1).")
+            .arg(cnm::server::network::QueueLimits{}.waiting),
+        QStringLiteral("count"), QString::number(cnm::server::network::QueueLimits{}.waiting));
     const QCommandLineOption translationListen(
         QStringLiteral("translation-listen"),
         QStringLiteral("Also serve the translation web service on HOST:PORT (with --listen)."),
         QStringLiteral("address"));
     parser.addOptions({db, initDb, admin, passwordStdin, demo, files, listen, tlsCert, tlsKey,
                        sessionIdle, loginTimeout, loginSessions, loginBackoff, workers,
-                       translationListen});
+                       loginWorkers, queue, translationListen});
     parser.process(application);
 
     if (!parser.isSet(db))
@@ -216,6 +232,11 @@ int main(int argc, char** argv) {
                 std::chrono::seconds(positiveOption(parser, loginTimeout, 24 * 3600));
             options.sessions.notLoggedIn = positiveOption(parser, loginSessions, 1000000);
             options.workers = positiveOption(parser, workers, cnm::server::network::maxWorkers);
+            options.loginWorkers =
+                positiveOption(parser, loginWorkers, cnm::server::passwordChecksAtOnce);
+            options.queue.waiting = positiveOption(parser, queue, 1000000);
+            // One address may fill a share of the queue, so that others still get in.
+            options.queue.waitingPerAddress = std::max(1, options.queue.waiting / 4);
             std::optional<cnm::server::TranslationServiceOptions> translation;
             if (parser.isSet(translationListen)) {
                 translation = cnm::server::TranslationServiceOptions::fromListenAddress(

@@ -5,7 +5,6 @@
 #include "server/network/CallDispatch.h"
 
 #include <QUrl>
-#include <future>
 #include <grpcpp/server_context.h>
 
 namespace cnm::server::network {
@@ -41,7 +40,7 @@ template <typename Work> grpc::Status guarded(Work&& work) {
     }
 }
 
-QString sessionToken(const grpc::ServerContext& context) {
+QString sessionToken(const grpc::CallbackServerContext& context) {
     const auto& metadata = context.client_metadata();
     const auto found = metadata.find(sessionMetadataKey);
     if (found == metadata.end())
@@ -64,7 +63,7 @@ QString text(const std::string& utf8) {
 // The client's address without its port: "ipv4:10.0.0.7:51234" is 10.0.0.7, "ipv6:[::1]:51234"
 // (brackets perhaps percent-encoded) is ::1. A client reconnecting from another port is still
 // the same address.
-QString peerAddress(const grpc::ServerContext& context) {
+QString peerAddress(const grpc::CallbackServerContext& context) {
     const QString peer = QUrl::fromPercentEncoding(QByteArray::fromStdString(context.peer()));
     if (!peer.startsWith(QStringLiteral("ipv4:")) && !peer.startsWith(QStringLiteral("ipv6:")))
         return peer;
@@ -75,11 +74,34 @@ QString peerAddress(const grpc::ServerContext& context) {
 }
 
 const QString stopping = QStringLiteral("El servidor se está deteniendo");
+const QString busy = QStringLiteral("El servidor está ocupado; intente de nuevo");
+
+// A refusal before any work: the client may send the call again, even one that writes.
+grpc::Status notStarted(grpc::CallbackServerContext& context, grpc::StatusCode code,
+                        const QString& message) {
+    context.AddTrailingMetadata("cnm-not-started", "1");
+    return status(code, message);
+}
+
+const char* refusalName(FairQueue::Refusal refusal) {
+    switch (refusal) {
+    case FairQueue::Refusal::QueueFull:
+        return "the queue of calls is full";
+    case FairQueue::Refusal::AddressFull:
+        return "its address has as many calls waiting as it may";
+    case FairQueue::Refusal::SessionFull:
+        return "its session has as many calls waiting as it may";
+    case FairQueue::Refusal::None:
+        break;
+    }
+    return "";
+}
 
 } // namespace
 
-AppServerService::AppServerService(SessionTable& sessions, QList<Guid> servedClasses, int workers)
-    : sessions_(sessions), servedClasses_(std::move(servedClasses)), workers_(workers) {}
+AppServerService::AppServerService(SessionTable& sessions, QList<Guid> servedClasses,
+                                   SchedulerOptions scheduling)
+    : sessions_(sessions), servedClasses_(std::move(servedClasses)), scheduler_(scheduling) {}
 
 AppServerService::~AppServerService() = default;
 
@@ -100,38 +122,60 @@ bool AppServerService::waitFor(std::chrono::steady_clock::time_point deadline, c
     return callEnded_.wait_until(lock, deadline, [&running] { return running == 0; });
 }
 
-template <typename Work> grpc::Status AppServerService::onWorker(CallWork kind, Work&& work) {
-    const int writes = kind == CallWork::MayWrite ? 1 : 0;
-    {
-        std::lock_guard lock(callsMutex_);
-        ++runningCalls_;
-        runningWrites_ += writes;
-    }
-    std::packaged_task<grpc::Status()> task([&] {
-        // A call that waited for a worker while the server began to stop does not start.
-        if (refusing_)
-            return status(grpc::StatusCode::UNAVAILABLE, stopping);
-        return work();
-    });
-    std::future<grpc::Status> result = task.get_future();
-    workers_.start([&task] { task(); });
-    const grpc::Status outcome = result.get();
+void AppServerService::callEnded(CallWork kind) {
     {
         std::lock_guard lock(callsMutex_);
         --runningCalls_;
-        runningWrites_ -= writes;
+        runningWrites_ -= kind == CallWork::MayWrite ? 1 : 0;
     }
     callEnded_.notify_all();
-    return outcome;
 }
 
-template <typename Work>
-grpc::Status AppServerService::inSession(grpc::ServerContext* context, CallWork kind, Work&& work) {
-    return onWorker(kind, [&] { return leased(context, work); });
+grpc::ServerUnaryReactor* AppServerService::schedule(grpc::CallbackServerContext* context,
+                                                     CallLane lane, CallWork kind,
+                                                     const QString& session, Work work) {
+    grpc::ServerUnaryReactor* reactor = context->DefaultReactor();
+    if (refusing_) {
+        reactor->Finish(notStarted(*context, grpc::StatusCode::UNAVAILABLE, stopping));
+        return reactor;
+    }
+    {
+        std::lock_guard lock(callsMutex_);
+        ++runningCalls_;
+        runningWrites_ += kind == CallWork::MayWrite ? 1 : 0;
+    }
+    const QString address = peerAddress(*context);
+    const FairQueue::Refusal refusal = scheduler_.submit(
+        lane, address, session, [this, context, reactor, kind, work = std::move(work)] {
+            grpc::Status outcome;
+            // A call that waited while the server began to stop does not start, nor one whose
+            // client gave up waiting.
+            if (refusing_)
+                outcome = notStarted(*context, grpc::StatusCode::UNAVAILABLE, stopping);
+            else if (context->IsCancelled())
+                outcome = status(grpc::StatusCode::CANCELLED, QStringLiteral("Llamada cancelada"));
+            else
+                outcome = work();
+            reactor->Finish(outcome);
+            callEnded(kind);
+        });
+    if (refusal != FairQueue::Refusal::None) {
+        qCWarning(serverLog) << "refused a call from" << address << ":" << refusalName(refusal);
+        reactor->Finish(notStarted(*context, grpc::StatusCode::RESOURCE_EXHAUSTED, busy));
+        callEnded(kind);
+    }
+    return reactor;
 }
 
-template <typename Work>
-grpc::Status AppServerService::leased(grpc::ServerContext* context, Work& work) {
+grpc::ServerUnaryReactor* AppServerService::inSession(grpc::CallbackServerContext* context,
+                                                      CallLane lane, CallWork kind,
+                                                      SessionWork work) {
+    return schedule(context, lane, kind, sessionToken(*context),
+                    [this, context, work = std::move(work)] { return leased(context, work); });
+}
+
+grpc::Status AppServerService::leased(grpc::CallbackServerContext* context,
+                                      const SessionWork& work) {
     std::optional<SessionTable::Lease> lease = sessions_.acquire(sessionToken(*context));
     if (!lease) {
         qCWarning(serverLog) << "call with an unknown or expired session from"
@@ -139,52 +183,59 @@ grpc::Status AppServerService::leased(grpc::ServerContext* context, Work& work) 
         return status(grpc::StatusCode::UNAUTHENTICATED,
                       QStringLiteral("Sesión no válida o vencida"));
     }
-    // A call whose client gave up while it waited for the session is not started at all, nor
-    // one that waited while the server began to stop.
+    // A call of another lane may have held the session meanwhile.
     if (context->IsCancelled())
         return status(grpc::StatusCode::CANCELLED, QStringLiteral("Llamada cancelada"));
     if (refusing_)
-        return status(grpc::StatusCode::UNAVAILABLE, stopping);
+        return notStarted(*context, grpc::StatusCode::UNAVAILABLE, stopping);
     lease->session().setPeer(peerAddress(*context));
     return guarded([&] { work(lease->session()); });
 }
 
-grpc::Status AppServerService::OpenSession(grpc::ServerContext* context,
-                                           const wire::OpenSessionRequest* request,
-                                           wire::OpenSessionReply* reply) {
-    if (!isServed(servedClasses_, request->class_id()))
-        return status(
+grpc::ServerUnaryReactor* AppServerService::OpenSession(grpc::CallbackServerContext* context,
+                                                        const wire::OpenSessionRequest* request,
+                                                        wire::OpenSessionReply* reply) {
+    if (!isServed(servedClasses_, request->class_id())) {
+        grpc::ServerUnaryReactor* reactor = context->DefaultReactor();
+        reactor->Finish(status(
             grpc::StatusCode::NOT_FOUND,
-            QStringLiteral("Clase no registrada: %1").arg(text(request->class_id()).left(40)));
-    return onWorker(CallWork::Read, [&] {
+            QStringLiteral("Clase no registrada: %1").arg(text(request->class_id()).left(40))));
+        return reactor;
+    }
+    // Every opening is a flow of its own: it has no session yet.
+    const QString key = QStringLiteral("open %1").arg(++unsessionedCalls_);
+    return schedule(context, CallLane::Work, CallWork::Read, key, [this, context, reply] {
         std::optional<QString> token;
         if (const grpc::Status opened = guarded([&] { token = sessions_.open(); }); !opened.ok())
             return opened;
         if (!token) {
             qCWarning(serverLog) << "refused a session of" << peerAddress(*context)
                                  << ": too many sessions have not logged in";
-            return status(grpc::StatusCode::RESOURCE_EXHAUSTED,
-                          QStringLiteral("Demasiadas sesiones sin iniciar; intente más tarde"));
+            return notStarted(*context, grpc::StatusCode::RESOURCE_EXHAUSTED,
+                              QStringLiteral("Demasiadas sesiones sin iniciar; intente más tarde"));
         }
         reply->set_session(token->toStdString());
         return grpc::Status::OK;
     });
 }
 
-grpc::Status AppServerService::CloseSession(grpc::ServerContext* context,
-                                            const wire::CloseSessionRequest*,
-                                            wire::CloseSessionReply*) {
-    return onWorker(CallWork::Read, [&] {
-        if (!sessions_.close(sessionToken(*context)))
-            return status(grpc::StatusCode::UNAUTHENTICATED,
-                          QStringLiteral("Sesión no válida o vencida"));
-        return grpc::Status::OK;
-    });
+grpc::ServerUnaryReactor* AppServerService::CloseSession(grpc::CallbackServerContext* context,
+                                                         const wire::CloseSessionRequest*,
+                                                         wire::CloseSessionReply*) {
+    return schedule(context, CallLane::Work, CallWork::Read, sessionToken(*context),
+                    [this, context] {
+                        if (!sessions_.close(sessionToken(*context)))
+                            return status(grpc::StatusCode::UNAUTHENTICATED,
+                                          QStringLiteral("Sesión no válida o vencida"));
+                        return grpc::Status::OK;
+                    });
 }
 
-grpc::Status AppServerService::Call(grpc::ServerContext* context, const wire::CallRequest* request,
-                                    wire::CallReply* reply) {
-    return inSession(context, CallWork::MayWrite, [&](ServerSession& session) {
+grpc::ServerUnaryReactor* AppServerService::Call(grpc::CallbackServerContext* context,
+                                                 const wire::CallRequest* request,
+                                                 wire::CallReply* reply) {
+    const CallLane lane = request->method() == "ProgramLogin" ? CallLane::Login : CallLane::Work;
+    return inSession(context, lane, CallWork::MayWrite, [request, reply](ServerSession& session) {
         QList<Variant> arguments;
         arguments.reserve(request->arguments_size());
         for (const wire::Variant& argument : request->arguments())
@@ -196,26 +247,29 @@ grpc::Status AppServerService::Call(grpc::ServerContext* context, const wire::Ca
     });
 }
 
-grpc::Status AppServerService::GetRecords(grpc::ServerContext* context,
-                                          const wire::GetRecordsRequest* request,
-                                          wire::GetRecordsReply* reply) {
-    return inSession(context, CallWork::Read, [&](ServerSession& session) {
-        const DataPacket packet =
-            session.GetRecords(text(request->provider()), text(request->command_text()),
-                               cnm::wire::decode(request->params()), request->max_rows());
-        cnm::wire::encode(packet, *reply->mutable_packet());
-    });
+grpc::ServerUnaryReactor* AppServerService::GetRecords(grpc::CallbackServerContext* context,
+                                                       const wire::GetRecordsRequest* request,
+                                                       wire::GetRecordsReply* reply) {
+    return inSession(
+        context, CallLane::Work, CallWork::Read, [request, reply](ServerSession& session) {
+            const DataPacket packet =
+                session.GetRecords(text(request->provider()), text(request->command_text()),
+                                   cnm::wire::decode(request->params()), request->max_rows());
+            cnm::wire::encode(packet, *reply->mutable_packet());
+        });
 }
 
-grpc::Status AppServerService::ApplyUpdates(grpc::ServerContext* context,
-                                            const wire::ApplyUpdatesRequest* request,
-                                            wire::ApplyUpdatesReply* reply) {
-    return inSession(context, CallWork::MayWrite, [&](ServerSession& session) {
-        const Delta delta = cnm::wire::decode(request->delta());
-        const QList<ReconcileError> errors = session.ApplyUpdates(
-            text(request->provider()), text(request->command_text()), delta, request->max_errors());
-        cnm::wire::encode(errors, *reply->mutable_errors());
-    });
+grpc::ServerUnaryReactor* AppServerService::ApplyUpdates(grpc::CallbackServerContext* context,
+                                                         const wire::ApplyUpdatesRequest* request,
+                                                         wire::ApplyUpdatesReply* reply) {
+    return inSession(
+        context, CallLane::Work, CallWork::MayWrite, [request, reply](ServerSession& session) {
+            const Delta delta = cnm::wire::decode(request->delta());
+            const QList<ReconcileError> errors =
+                session.ApplyUpdates(text(request->provider()), text(request->command_text()),
+                                     delta, request->max_errors());
+            cnm::wire::encode(errors, *reply->mutable_errors());
+        });
 }
 
 } // namespace cnm::server::network

@@ -1,19 +1,22 @@
 #include "server/network/NetworkServer.h"
 
 #include "platform/Exceptions.h"
+#include "server/Passwords.h"
 #include "server/ServerLog.h"
 #include "server/network/AppServerService.h"
 
 #include <QFile>
 #include <QThread>
 #include <algorithm>
-#include <grpcpp/resource_quota.h>
 #include <grpcpp/security/server_credentials.h>
 #include <grpcpp/server.h>
 #include <grpcpp/server_builder.h>
 
 namespace cnm::server::network {
 namespace {
+
+constexpr int maxCallsPerConnection = 32;
+constexpr int keepaliveTimeoutMs = 20000;
 
 std::string readPem(const QString& path, const char* what) {
     QFile file(path);
@@ -46,12 +49,19 @@ int defaultWorkerCount() {
     return std::clamp(2 * QThread::idealThreadCount(), 1, maxWorkers);
 }
 
+int defaultLoginWorkerCount() {
+    return std::clamp(QThread::idealThreadCount() / 2, 1, passwordChecksAtOnce);
+}
+
 NetworkServer::NetworkServer(std::shared_ptr<ServerCore> core, NetworkServerOptions options,
                              QList<Guid> servedClasses)
     : core_(std::move(core)), options_(std::move(options)),
       sessions_(std::make_unique<SessionTable>(core_, options_.sessions)),
-      service_(std::make_unique<AppServerService>(*sessions_, std::move(servedClasses),
-                                                  std::clamp(options_.workers, 1, maxWorkers))) {}
+      service_(std::make_unique<AppServerService>(
+          *sessions_, std::move(servedClasses),
+          SchedulerOptions{std::clamp(options_.workers, 1, maxWorkers),
+                           std::clamp(options_.loginWorkers, 1, passwordChecksAtOnce),
+                           options_.queue})) {}
 
 NetworkServer::~NetworkServer() {
     shutdown(std::chrono::seconds(0));
@@ -63,11 +73,14 @@ int NetworkServer::start() {
     builder.AddListeningPort(options_.address.toString().toStdString(), credentials(options_),
                              &port);
     builder.RegisterService(service_.get());
-    grpc::ResourceQuota quota(QStringLiteral("cnmruvel-server").toStdString());
-    // gRPC's own threads only wait for the workers, so a burst of up to twice as many calls
-    // queues; beyond that gRPC answers RESOURCE_EXHAUSTED. Two more keep polling.
-    quota.SetMaxThreads(2 * std::clamp(options_.workers, 1, maxWorkers) + 2);
-    builder.SetResourceQuota(quota);
+    // One client runs one call at a time; a connection that opens streams by the hundred is
+    // not a client of ours.
+    builder.AddChannelArgument(GRPC_ARG_MAX_CONCURRENT_STREAMS, maxCallsPerConnection);
+    // A connection without calls goes after a while (its client reconnects when it needs to),
+    // and a peer that stops answering pings, or stops reading, is cut off.
+    builder.AddChannelArgument(GRPC_ARG_MAX_CONNECTION_IDLE_MS, options_.connectionIdleMs);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, options_.keepaliveMs);
+    builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, keepaliveTimeoutMs);
     builder.SetMaxReceiveMessageSize(options_.maxReceiveBytes);
     // Replies of tens of megabytes stream without waiting for a window update every 64 KiB.
     builder.AddChannelArgument(GRPC_ARG_HTTP2_STREAM_LOOKAHEAD_BYTES, 16 << 20);

@@ -2,6 +2,7 @@
 
 #include "contract/Guid.h"
 #include "server/ServerCore.h"
+#include "server/network/FairQueue.h"
 #include "server/network/ListenAddress.h"
 #include "server/network/SessionTable.h"
 
@@ -22,6 +23,8 @@ inline constexpr int maxWorkers = 64;
 
 // Two workers per core, at most maxWorkers.
 int defaultWorkerCount();
+// Half the cores for logins, at most as many as may check passwords at once.
+int defaultLoginWorkerCount();
 
 struct NetworkServerOptions {
     ListenAddress address;
@@ -30,6 +33,11 @@ struct NetworkServerOptions {
     QString tlsKeyFile;
     SessionLimits sessions;
     int workers = defaultWorkerCount();
+    int loginWorkers = defaultLoginWorkerCount();
+    // The calls that may wait for a worker, per lane.
+    QueueLimits queue;
+    int connectionIdleMs = 10 * 60 * 1000;
+    int keepaliveMs = 60 * 1000;
     // Larger requests are refused by gRPC before anything decodes them.
     int maxReceiveBytes = 64 * 1024 * 1024;
 };

@@ -18,7 +18,7 @@ struct SessionLimits {
     // A session that has not logged in this long after it opened is closed.
     std::chrono::seconds login{60};
     // Sessions open at once without a login; more are refused.
-    int notLoggedIn = 256;
+    int notLoggedIn = 1024;
 };
 
 // The sessions of the network clients by their tokens. A token is 128 random bits from the
