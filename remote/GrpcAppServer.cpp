@@ -3,9 +3,12 @@
 #include "contract/WireCodec.h"
 #include "platform/Exceptions.h"
 
+#include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <grpcpp/client_context.h>
+#include <thread>
 
 namespace cnm {
 namespace {
@@ -13,6 +16,30 @@ namespace {
 constexpr char sessionMetadataKey[] = "cnm-session";
 // Closing must not hold up the form that goes away.
 constexpr std::chrono::milliseconds closeDeadline = std::chrono::seconds(2);
+// The pauses between attempts at a busy server: they double from the first to the longest.
+constexpr std::chrono::milliseconds firstRetryPause{20};
+constexpr std::chrono::milliseconds longestRetryPause{1000};
+
+// The late-bound methods that only read or set what the session reads, and that may therefore
+// be sent again whatever became of an earlier attempt.
+bool isSafeToRepeat(const char* method) {
+    static const QSet<QByteArray> safe{"ProgramLogin", "BuscarFechaServidor", "AsignaEmpresa",
+                                       "Set_Appserver", "BuscarPathProgramaArreglo"};
+    return safe.contains(QByteArray(method));
+}
+
+// The server marks the refusals it gave before any work began.
+bool notStarted(const grpc::ClientContext& context) {
+    return context.GetServerTrailingMetadata().count("cnm-not-started") > 0;
+}
+
+// Half the pause, and a random part of the other half: clients refused together do not all
+// come back at the same moment.
+std::chrono::milliseconds jittered(std::chrono::milliseconds pause) {
+    const auto half = pause.count() / 2;
+    return std::chrono::milliseconds(
+        half + QRandomGenerator::global()->bounded(static_cast<qint64>(half) + 1));
+}
 
 std::chrono::milliseconds deadlineSetting(const char* name, std::chrono::milliseconds fallback) {
     const QString text = qEnvironmentVariable(name).trimmed();
@@ -92,11 +119,12 @@ GrpcAppServer::GrpcAppServer(std::shared_ptr<grpc::ChannelInterface> channel, QS
     cnmruvel::wire::OpenSessionRequest request;
     request.set_class_id(classId.toString().toStdString());
     cnmruvel::wire::OpenSessionReply reply;
-    grpc::ClientContext context;
     // Not wait-for-ready: a server that is down or refuses the handshake fails at once, with
-    // the reason, instead of at the deadline.
-    context.set_deadline(std::chrono::system_clock::now() + deadlines_.connect);
-    const grpc::Status status = stub_->OpenSession(&context, request, &reply);
+    // the reason; only a busy one is asked again.
+    const grpc::Status status = sendWithRetries(
+        Repeat::IfNotStarted, deadlines_.connect, [&](grpc::ClientContext& context) {
+            return stub_->OpenSession(&context, request, &reply);
+        });
     if (!status.ok())
         raise(QStringLiteral("Opening a session"), status);
     if (reply.session().empty())
@@ -108,7 +136,8 @@ GrpcAppServer::GrpcAppServer(std::shared_ptr<grpc::ChannelInterface> channel, QS
 GrpcAppServer::~GrpcAppServer() {
     try {
         grpc::ClientContext context;
-        prepare(context, std::min(closeDeadline, deadlines_.connect));
+        prepare(context,
+                std::chrono::system_clock::now() + std::min(closeDeadline, deadlines_.connect));
         cnmruvel::wire::CloseSessionReply reply;
         stub_->CloseSession(&context, {}, &reply); // the outcome changes nothing here
     } catch (...) {
@@ -117,9 +146,35 @@ GrpcAppServer::~GrpcAppServer() {
 }
 
 void GrpcAppServer::prepare(grpc::ClientContext& context,
-                            std::chrono::milliseconds deadline) const {
-    context.set_deadline(std::chrono::system_clock::now() + deadline);
-    context.AddMetadata(sessionMetadataKey, session_);
+                            std::chrono::system_clock::time_point deadline) const {
+    context.set_deadline(deadline);
+    if (!session_.empty())
+        context.AddMetadata(sessionMetadataKey, session_);
+}
+
+grpc::Status GrpcAppServer::sendWithRetries(Repeat repeat, std::chrono::milliseconds deadline,
+                                            const Attempt& attempt) const {
+    using Clock = std::chrono::system_clock;
+    const Clock::time_point end = Clock::now() + deadline;
+    // A server that cannot be reached for as long as a connection may take is down, not busy.
+    const Clock::time_point unreachableEnd = std::min(end, Clock::now() + deadlines_.connect);
+    std::chrono::milliseconds pause = firstRetryPause;
+    for (;;) {
+        grpc::ClientContext context;
+        prepare(context, end);
+        const grpc::Status status = attempt(context);
+        if (status.ok())
+            return status;
+        const Clock::time_point resume = Clock::now() + jittered(pause);
+        const bool busy = notStarted(context) && resume < end;
+        const bool unreachable = repeat == Repeat::Safe &&
+                                 status.error_code() == grpc::StatusCode::UNAVAILABLE &&
+                                 resume < unreachableEnd;
+        if (!busy && !unreachable)
+            return status;
+        std::this_thread::sleep_until(resume);
+        pause = std::min(2 * pause, longestRetryPause);
+    }
 }
 
 void GrpcAppServer::raise(const QString& operation, const grpc::Status& status) const {
@@ -148,11 +203,14 @@ void GrpcAppServer::call(const char* method, const QList<Variant>& arguments,
     for (const Variant& argument : arguments)
         wire::encode(argument, *request.add_arguments());
 
-    grpc::ClientContext context;
-    prepare(context, deadlines_.call);
     cnmruvel::wire::CallReply reply;
     const QString name = QLatin1String(method);
-    const grpc::Status status = stub_->Call(&context, request, &reply);
+    const grpc::Status status =
+        sendWithRetries(isSafeToRepeat(method) ? Repeat::Safe : Repeat::IfNotStarted,
+                        deadlines_.call, [&](grpc::ClientContext& context) {
+                            reply.Clear();
+                            return stub_->Call(&context, request, &reply);
+                        });
     if (!status.ok())
         raise(QStringLiteral("The call %1").arg(name), status);
     readReply(name, [&] {
@@ -237,12 +295,14 @@ DataPacket GrpcAppServer::GetRecords(const QString& provider, const QString& com
     wire::encode(params, *request.mutable_params());
     request.set_max_rows(maxRows);
 
-    grpc::ClientContext context;
-    prepare(context, deadlines_.call);
     // A packet is a million small messages: parsed into an arena, they cost one free.
     google::protobuf::Arena arena;
     auto* reply = google::protobuf::Arena::CreateMessage<cnmruvel::wire::GetRecordsReply>(&arena);
-    const grpc::Status status = stub_->GetRecords(&context, request, reply);
+    const grpc::Status status =
+        sendWithRetries(Repeat::Safe, deadlines_.call, [&](grpc::ClientContext& context) {
+            reply->Clear();
+            return stub_->GetRecords(&context, request, reply);
+        });
     if (!status.ok())
         raise(QStringLiteral("Reading %1").arg(provider), status);
     DataPacket packet;
@@ -259,10 +319,12 @@ QList<ReconcileError> GrpcAppServer::ApplyUpdates(const QString& provider,
     wire::encode(delta, *request.mutable_delta());
     request.set_max_errors(maxErrors);
 
-    grpc::ClientContext context;
-    prepare(context, deadlines_.call);
     cnmruvel::wire::ApplyUpdatesReply reply;
-    const grpc::Status status = stub_->ApplyUpdates(&context, request, &reply);
+    const grpc::Status status =
+        sendWithRetries(Repeat::IfNotStarted, deadlines_.call, [&](grpc::ClientContext& context) {
+            reply.Clear();
+            return stub_->ApplyUpdates(&context, request, &reply);
+        });
     if (!status.ok())
         raise(QStringLiteral("Saving %1").arg(provider), status);
     QList<ReconcileError> errors;

@@ -24,9 +24,12 @@ struct CallDeadlines {
 };
 
 // A session on the network application server. Every method is one call over the channel;
-// the arguments a method takes by reference come back from the server's reply. A failed call
-// raises Exception naming the server; a refusal of the server's own carries its message as is.
-// Belongs to the thread that created it, like every AppServer.
+// the arguments a method takes by reference come back from the server's reply. A busy server
+// is asked again, after a growing pause with some randomness in it, until the call's deadline,
+// whenever it said it had not started the call; an unreachable one, for as long as a
+// connection may take, only with the calls that read (or log in), which may safely run twice.
+// A failed call raises Exception naming the server; a refusal of the server's own carries its
+// message as is. Belongs to the thread that created it, like every AppServer.
 class GrpcAppServer : public AppServer {
 public:
     // Opens a session of the class within the connect deadline; raises Exception when the
@@ -66,7 +69,15 @@ private:
     // The methods of the form int M(Variant&, Variant&, QString&).
     int callWithStatus(const char* method, Variant& first, Variant& second, QString& text);
 
-    void prepare(grpc::ClientContext& context, std::chrono::milliseconds deadline) const;
+    // Whether a call may be sent again after it failed without a reply.
+    enum class Repeat { Safe, IfNotStarted };
+    using Attempt = std::function<grpc::Status(grpc::ClientContext&)>;
+    // Runs `attempt` with a fresh context each time, all within one deadline, until it
+    // succeeds or fails for good; returns its last status.
+    grpc::Status sendWithRetries(Repeat repeat, std::chrono::milliseconds deadline,
+                                 const Attempt& attempt) const;
+    void prepare(grpc::ClientContext& context,
+                 std::chrono::system_clock::time_point deadline) const;
     [[noreturn]] void raise(const QString& operation, const grpc::Status& status) const;
     // Runs `read` on a reply; a value that does not fit raises Exception naming the server.
     void readReply(const QString& operation, const std::function<void()>& read) const;

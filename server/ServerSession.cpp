@@ -33,6 +33,18 @@ QString listText(const QStringList& items) {
     return cleaned.join(u',');
 }
 
+// A hash made with older limits gives way to one of today's, now that the password is known.
+// Best effort: the login stands whether or not it is stored.
+void refreshHash(const QSqlDatabase& db, const QString& user, const QString& password) {
+    try {
+        runQuery(db, QStringLiteral("UPDATE ZV_CREDE SET PWD_HASH = ? WHERE COD_USUA = ?"),
+                 {hashPassword(password), user});
+    } catch (const Exception& failure) {
+        qCWarning(serverLog) << "could not store a new password hash of" << user << ":"
+                             << failure.message();
+    }
+}
+
 QList<Variant> elementsOf(const Variant& value) {
     return value.isArray() && !value.isByteArray() ? value.elements() : QList<Variant>{value};
 }
@@ -96,6 +108,8 @@ int ServerSession::ProgramLogin(Variant& login, Variant& reply, QString& error) 
             return refused;
         }
         throttle.succeeded(user);
+        if (needsRehash(hash))
+            refreshHash(db, account.value(0).toString(), password);
         userCode_ = account.value(0).toString().trimmed();
         const QString type = account.value(1).toString().trimmed();
         rights_ = UserRights(type.isEmpty() ? QChar(u'C') : type[0], account.value(2).toString());

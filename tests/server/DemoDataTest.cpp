@@ -63,7 +63,7 @@ TEST_F(PasswordsTest, OnlyTheFastSettingLowersTheCost) {
     EXPECT_TRUE(hashPassword(QStringLiteral("x")).startsWith(u"$argon2id$v=19$m=8,t=1,"));
     qunsetenv("CNM_PWHASH_FAST");
     const QString strong = hashPassword(QStringLiteral("x"));
-    EXPECT_TRUE(strong.startsWith(u"$argon2id$v=19$m=65536,t=2,")) << text(strong);
+    EXPECT_TRUE(strong.startsWith(u"$argon2id$v=19$m=12288,t=3,")) << text(strong);
     qputenv("CNM_PWHASH_FAST", "1");
     EXPECT_TRUE(verifyPassword(strong, QStringLiteral("x")));
 }

@@ -5,10 +5,13 @@
 #include "server/DemoData.h"
 #include "server/EmbeddedServer.h"
 #include "server/FileFunctions.h"
+#include "server/Passwords.h"
+#include "server/SqlQuery.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QStringView>
 #include <QTemporaryDir>
 
@@ -121,6 +124,38 @@ TEST_P(ServerSessionTest, RefusedLoginsDoNotTellWhichPartWasWrong) {
     EXPECT_EQ(s->ProgramLogin(shortLogin, reply, error), 1);
     Variant login = loginArray(text(DemoAdministratorCode), text(DemoAdministratorPassword));
     EXPECT_EQ(s->ProgramLogin(login, reply, error), 2);
+}
+
+TEST_P(ServerSessionTest, AHashOfOtherLimitsIsReplacedAtTheNextLogin) {
+    QSqlDatabase db = core->database().connection();
+    const auto storedHash = [&db] {
+        QSqlQuery query = runQuery(db,
+                                   QStringLiteral("SELECT PWD_HASH FROM ZV_CREDE WHERE "
+                                                  "COD_USUA = ?"),
+                                   {text(DemoClerkCode)});
+        return query.next() ? query.value(0).toString() : QString();
+    };
+    qunsetenv("CNM_PWHASH_FAST");
+    const QString older = hashPassword(text(DemoClerkPassword));
+    qputenv("CNM_PWHASH_FAST", "1");
+    runQuery(db, QStringLiteral("UPDATE ZV_CREDE SET PWD_HASH = ? WHERE COD_USUA = ?"),
+             {older, text(DemoClerkCode)});
+
+    loggedIn(DemoClerkCode, DemoClerkPassword);
+    const QString renewed = storedHash();
+    EXPECT_NE(renewed, older);
+    EXPECT_FALSE(needsRehash(renewed));
+    loggedIn(DemoClerkCode, DemoClerkPassword);
+    EXPECT_EQ(storedHash(), renewed);
+
+    // A wrong password changes nothing.
+    runQuery(db, QStringLiteral("UPDATE ZV_CREDE SET PWD_HASH = ? WHERE COD_USUA = ?"),
+             {older, text(DemoClerkCode)});
+    Variant login = loginArray(text(DemoClerkCode), QStringLiteral("wrong"));
+    Variant reply;
+    QString error;
+    EXPECT_EQ(session()->ProgramLogin(login, reply, error), 1);
+    EXPECT_EQ(storedHash(), older);
 }
 
 TEST_P(ServerSessionTest, TheMailingThreadsLoginTakesOneAsSuccess) {
