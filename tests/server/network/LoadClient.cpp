@@ -10,32 +10,42 @@
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/client_interceptor.h>
+#include <mutex>
+#include <optional>
 
 namespace cnm::test {
+
+// Written by gRPC when a call ends, read by the client's thread.
+struct LoadClient::CallStatus {
+    std::mutex mutex;
+    std::optional<grpc::Status> last;
+};
+
 namespace {
 
 namespace gx = grpc::experimental;
 
-constexpr int noStatus = -1;
-
 // Keeps the status of every call of the channel where its client can read it.
 class StatusRecorder : public gx::Interceptor {
 public:
-    explicit StatusRecorder(std::shared_ptr<std::atomic<int>> last) : last_(std::move(last)) {}
+    explicit StatusRecorder(std::shared_ptr<LoadClient::CallStatus> last)
+        : last_(std::move(last)) {}
 
     void Intercept(gx::InterceptorBatchMethods* methods) override {
-        if (methods->QueryInterceptionHookPoint(gx::InterceptionHookPoints::POST_RECV_STATUS))
-            last_->store(methods->GetRecvStatus()->error_code());
+        if (methods->QueryInterceptionHookPoint(gx::InterceptionHookPoints::POST_RECV_STATUS)) {
+            std::lock_guard lock(last_->mutex);
+            last_->last = *methods->GetRecvStatus();
+        }
         methods->Proceed();
     }
 
 private:
-    std::shared_ptr<std::atomic<int>> last_;
+    std::shared_ptr<LoadClient::CallStatus> last_;
 };
 
 class StatusRecorderFactory : public gx::ClientInterceptorFactoryInterface {
 public:
-    explicit StatusRecorderFactory(std::shared_ptr<std::atomic<int>> last)
+    explicit StatusRecorderFactory(std::shared_ptr<LoadClient::CallStatus> last)
         : last_(std::move(last)) {}
 
     gx::Interceptor* CreateClientInterceptor(gx::ClientRpcInfo*) override {
@@ -43,7 +53,7 @@ public:
     }
 
 private:
-    std::shared_ptr<std::atomic<int>> last_;
+    std::shared_ptr<LoadClient::CallStatus> last_;
 };
 
 QString text(const char16_t* value) {
@@ -60,7 +70,7 @@ int fieldIndex(const DataPacket& layout, const QString& name) {
 } // namespace
 
 LoadClient::LoadClient(int port, const std::string& authorityPem)
-    : lastStatus_(std::make_shared<std::atomic<int>>(noStatus)),
+    : lastStatus_(std::make_shared<CallStatus>()),
       serverName_(QStringLiteral("127.0.0.1:%1").arg(port)) {
     grpc::SslCredentialsOptions tls;
     tls.pem_root_certs = authorityPem;
@@ -98,11 +108,16 @@ QList<ReconcileError> LoadClient::postSalary(const DataPacket& layout, const QLi
 }
 
 QString LoadClient::lastStatus() const {
-    const int code = lastStatus_->load();
-    if (code == noStatus)
+    std::lock_guard lock(lastStatus_->mutex);
+    if (!lastStatus_->last)
         return {};
+    const grpc::Status& status = *lastStatus_->last;
     // gRPC's codes are absl's.
-    return QString::fromStdString(absl::StatusCodeToString(static_cast<absl::StatusCode>(code)));
+    const QString code = QString::fromStdString(
+        absl::StatusCodeToString(static_cast<absl::StatusCode>(status.error_code())));
+    return status.ok()
+               ? code
+               : code + QStringLiteral(": ") + QString::fromStdString(status.error_message());
 }
 
 std::string readPemFile(const QString& path) {

@@ -4,10 +4,8 @@
 #include "remote/GrpcAppServer.h"
 
 #include <QString>
-#include <atomic>
 #include <grpcpp/channel.h>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace cnm::test {
@@ -35,11 +33,15 @@ public:
     QList<ReconcileError> postSalary(const DataPacket& layout, const QList<Variant>& row,
                                      double salary);
 
-    // Why the last call ended as it did ("OK", "RESOURCE_EXHAUSTED", ...); empty before any.
+    // How the last call ended: "OK", or the status and the server's message
+    // ("RESOURCE_EXHAUSTED: ..."); empty before any call.
     QString lastStatus() const;
 
+    // What the last call ended with, kept by an interceptor of the channel.
+    struct CallStatus;
+
 private:
-    std::shared_ptr<std::atomic<int>> lastStatus_;
+    std::shared_ptr<CallStatus> lastStatus_;
     std::shared_ptr<grpc::Channel> channel_;
     std::unique_ptr<GrpcAppServer> session_;
     QString serverName_;

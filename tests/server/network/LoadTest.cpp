@@ -82,9 +82,8 @@ protected:
                     if (!pastLogins)
                         together.arrive_and_drop();
                     std::lock_guard lock(failuresMutex);
-                    failures.append(QStringLiteral("client %1, %2 (%3): %4")
-                                        .arg(i)
-                                        .arg(step, client.lastStatus(), error.message()));
+                    failures.append(
+                        QStringLiteral("client %1, %2: %3").arg(i).arg(step, error.message()));
                 }
             });
         }
