@@ -10,6 +10,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace cnm::server {
@@ -43,6 +46,19 @@ const QString otherUserRow = QStringLiteral("the row belongs to another user");
 
 constexpr int maxValueBytes = 64 * 1024 * 1024;
 constexpr int progressSteps = 4000;
+
+// The writers of one database file in this process wait for each other here, in the order they
+// come, rather than in SQLite's busy handler, which sleeps up to 100 ms between its tries. Other
+// processes still meet the busy timeout.
+std::mutex& writeTurns(const QString& file) {
+    static std::mutex guard;
+    static std::map<QString, std::unique_ptr<std::mutex>> turns;
+    std::lock_guard lock(guard);
+    std::unique_ptr<std::mutex>& turn = turns[file];
+    if (!turn)
+        turn = std::make_unique<std::mutex>();
+    return *turn;
+}
 
 QByteArray upper(const char* text) {
     return text ? QByteArray(text).toUpper() : QByteArray();
@@ -129,10 +145,13 @@ private:
     QSet<QByteArray> grants_; // "NM_RUVEL:U"
     QString userKey_;
     Clock::time_point deadline_;
+    std::mutex& writeTurns_;
+    std::unique_lock<std::mutex> writing_; // held from a write's BEGIN to its end
 };
 
 SqliteClientConnection::SqliteClientConnection(const QString& name, const QString& file,
-                                               const ClientLimits& limits) {
+                                               const ClientLimits& limits)
+    : writeTurns_(writeTurns(file)) {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db_.setDatabaseName(file);
     db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -379,8 +398,11 @@ void SqliteClientConnection::begin(const ClientContext& client, ClientWork work,
     interrupted_ = false;
     limitPrepared();
     // Reads run alone and see one state of the file; writes take the write lock at once.
-    if (work != ClientWork::Read)
+    if (work != ClientWork::Read) {
+        std::unique_lock turn(writeTurns_);
         trusted(QStringLiteral("BEGIN IMMEDIATE"));
+        writing_ = std::move(turn);
+    }
     mode_ = work == ClientWork::Read    ? Mode::Read
             : work == ClientWork::Write ? Mode::Write
                                         : Mode::Change;
@@ -390,6 +412,8 @@ void SqliteClientConnection::commit() {
     mode_ = Mode::Trusted;
     if (!sqlite3_get_autocommit(handle_))
         trusted(QStringLiteral("COMMIT"));
+    if (writing_)
+        writing_.unlock();
 }
 
 void SqliteClientConnection::rollback() noexcept {
@@ -401,6 +425,8 @@ void SqliteClientConnection::rollback() noexcept {
         sqlite3_step(writes.clear);
         sqlite3_reset(writes.clear);
     }
+    if (writing_)
+        writing_.unlock();
 }
 
 void SqliteClientConnection::savepoint(const QString& statement) {
