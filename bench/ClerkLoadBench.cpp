@@ -10,8 +10,9 @@
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
+#include <memory>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -27,12 +28,6 @@ constexpr int roundsPerCrowd = 3;
 const char* engineName(Engine engine) {
     return engine == Engine::SQLite ? "SQLite" : "PostgreSQL";
 }
-
-// A server per engine, started by its first benchmark and kept for the others.
-struct EngineServer {
-    std::unique_ptr<ClerkLoadServer> server;
-    std::unique_ptr<ClerkLoad> load;
-};
 
 struct Measured {
     Engine engine;
@@ -50,18 +45,18 @@ void raiseOpenFileLimit() {
     }
 }
 
-void runCrowd(benchmark::State& state, Engine engine, int clerks,
-              std::map<Engine, EngineServer>& servers, std::vector<Measured>& results) {
+// Each crowd meets a server of its own, so that no crowd finds the sessions another left.
+void runCrowd(benchmark::State& state, Engine engine, int clerks, std::vector<Measured>& results) {
     try {
-        EngineServer& served = servers[engine];
-        if (!served.server) {
-            served.server = ClerkLoadServer::start(engine);
-            served.load =
-                std::make_unique<ClerkLoad>(served.server->port(), served.server->authority());
+        const std::unique_ptr<ClerkLoadServer> server = ClerkLoadServer::start(engine);
+        if (!server) {
+            state.SkipWithError("CNM_TEST_POSTGRES is not set");
+            return;
         }
-        Measured measured{engine, clerks, served.server->workers(), {}};
+        ClerkLoad load(server->port(), server->authority());
+        Measured measured{engine, clerks, server->workers(), {}};
         for (auto _ : state) {
-            const LoadFigures round = served.load->round(clerks);
+            const LoadFigures round = load.round(clerks);
             state.SetIterationTime(round.seconds);
             measured.figures.add(round);
         }
@@ -117,7 +112,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    std::map<Engine, EngineServer> servers;
     std::vector<Measured> results;
     for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
         if (engine == Engine::PostgreSQL && qEnvironmentVariableIsEmpty("CNM_TEST_POSTGRES")) {
@@ -131,7 +125,7 @@ int main(int argc, char** argv) {
                                              .toStdString()
                                              .c_str(),
                                          [&, engine, clerks](benchmark::State& state) {
-                                             runCrowd(state, engine, clerks, servers, results);
+                                             runCrowd(state, engine, clerks, results);
                                          })
                 ->UseManualTime()
                 ->Iterations(roundsPerCrowd)

@@ -5,7 +5,6 @@
 
 #include <QTemporaryDir>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace cnm::bench {
