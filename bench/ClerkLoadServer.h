@@ -2,6 +2,7 @@
 
 #include "server/Database.h"
 #include "server/network/NetworkServer.h"
+#include "tests/support/ScratchDatabase.h"
 
 #include <QTemporaryDir>
 #include <memory>
@@ -28,10 +29,10 @@ public:
     int workers() const { return options_.workers; }
 
 private:
-    explicit ClerkLoadServer(server::DatabaseUrl url);
+    explicit ClerkLoadServer(std::unique_ptr<test::ScratchDatabase> database);
 
+    std::unique_ptr<test::ScratchDatabase> database_; // outlives the server
     QTemporaryDir folder_;
-    server::DatabaseUrl url_;
     server::network::NetworkServerOptions options_;
     std::unique_ptr<server::network::NetworkServer> server_;
     int port_ = 0;

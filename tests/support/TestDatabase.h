@@ -2,30 +2,26 @@
 
 #include "server/Database.h"
 #include "server/access/ClientContext.h"
+#include "tests/support/ScratchDatabase.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace cnm::test {
 
-// An empty database of one engine for one test: a file in a temporary folder for SQLite, a
-// database of its own in the test PostgreSQL (CNM_TEST_POSTGRES) that is dropped afterwards.
+// An empty database of one engine for one test (see ScratchDatabase); a database the test
+// PostgreSQL refuses fails the test.
 class TestDatabase {
 public:
     explicit TestDatabase(server::Engine engine);
-    ~TestDatabase();
 
     // False when the engine is not available here (no test PostgreSQL was started).
-    bool available() const { return url_.has_value(); }
-    const server::DatabaseUrl& url() const { return *url_; }
-    QString urlText() const; // as given on a command line, password included
+    bool available() const { return scratch_ && scratch_->available(); }
+    const server::DatabaseUrl& url() const { return scratch_->url(); }
+    QString urlText() const { return scratch_->urlText(); }
 
 private:
-    server::Engine engine_;
-    QTemporaryDir folder_;
-    std::optional<server::DatabaseUrl> url_;
-    QString adminConnection_;
+    std::unique_ptr<ScratchDatabase> scratch_;
 };
 
 // A client of every right in the companies given, for calls straight to the providers.

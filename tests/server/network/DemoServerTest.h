@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/server/network/ServerProcess.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QTemporaryDir>
@@ -26,6 +27,23 @@ protected:
     TestDatabase database{GetParam()};
     QTemporaryDir folder;
     ServerProcess server{folder.path()};
+};
+
+// The same server over TLS, its certificate for "localhost" given in the settings, as a service
+// unit gives it.
+class TlsDemoServerTest : public DemoServerTest {
+protected:
+    void SetUp() override {
+        makeLocalhostCertificates(folder.path());
+        DemoServerTest::SetUp();
+    }
+
+    QProcessEnvironment serverEnvironment() const override {
+        QProcessEnvironment environment = test::serverEnvironment();
+        environment.insert(QStringLiteral("CNMRUVEL_TLS_CERT"), folder.filePath("server.pem"));
+        environment.insert(QStringLiteral("CNMRUVEL_TLS_KEY"), folder.filePath("server.key"));
+        return environment;
+    }
 };
 
 } // namespace cnm::test

@@ -18,20 +18,8 @@ constexpr int clientCount = 100;
 // Above every demo salary, so that the stored edits can be counted.
 constexpr double firstSalary = 987650000;
 
-class LoadTest : public DemoServerTest {
+class LoadTest : public TlsDemoServerTest {
 protected:
-    void SetUp() override {
-        makeLocalhostCertificates(folder.path());
-        DemoServerTest::SetUp();
-    }
-
-    QProcessEnvironment serverEnvironment() const override {
-        QProcessEnvironment environment = test::serverEnvironment();
-        environment.insert(QStringLiteral("CNMRUVEL_TLS_CERT"), folder.filePath("server.pem"));
-        environment.insert(QStringLiteral("CNMRUVEL_TLS_KEY"), folder.filePath("server.key"));
-        return environment;
-    }
-
     std::unique_ptr<LoadClient> loggedIn() {
         auto client = std::make_unique<LoadClient>(server.port(), authority());
         client->openSession();

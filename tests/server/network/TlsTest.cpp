@@ -35,21 +35,7 @@ grpc::Status openOn(std::shared_ptr<grpc::Channel> channel) {
     return status;
 }
 
-class TlsTest : public DemoServerTest {
-protected:
-    void SetUp() override {
-        makeLocalhostCertificates(folder.path());
-        DemoServerTest::SetUp();
-    }
-
-    // The certificate comes from the settings, as a service unit sets them.
-    QProcessEnvironment serverEnvironment() const override {
-        QProcessEnvironment environment = test::serverEnvironment();
-        environment.insert(QStringLiteral("CNMRUVEL_TLS_CERT"), folder.filePath("server.pem"));
-        environment.insert(QStringLiteral("CNMRUVEL_TLS_KEY"), folder.filePath("server.key"));
-        return environment;
-    }
-};
+using TlsTest = TlsDemoServerTest;
 
 TEST_P(TlsTest, AClientExpectingTheHostTalksToItOverTls) {
     const grpc::Status opened = openOn(tlsChannel(folder.path(), server.port(), "localhost"));
