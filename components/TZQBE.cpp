@@ -158,6 +158,13 @@ TZQBE::TZQBE(QWidget* parent)
     connect(operators_, &QComboBox::activated, this, &TZQBE::writeOperator);
     dateButton_->OnClick = [this](TZsFecha&) { writeChosenDate(); };
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &TZQBE::cellDoubleClicked);
+    // The date pattern is a hint, shown muted until something is typed over it.
+    connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == Expression)
+            item->setForeground(isDatePattern(item->text())
+                                    ? palette().brush(QPalette::PlaceholderText)
+                                    : QBrush());
+    });
     connect(grid_, &QTableWidget::currentCellChanged, this, [this] { operatorRow_ = -1; });
     connect(orderButton_, &QPushButton::clicked, this, &TZQBE::addOrderEntry);
     connect(ascending_, &QRadioButton::toggled, this, &TZQBE::rewriteOrderDirection);
@@ -343,8 +350,10 @@ void TZQBE::fitInto(const QRect& room) {
 void TZQBE::fillGrid() {
     QList<QStringList> rows;
     for (const QbeFieldEntry& entry : entries_)
-        rows.append({entry.label, entry.expression, QString(entry.type), entry.reference});
+        rows.append({entry.label, QString(), QString(entry.type), entry.reference});
     grid_->setRows(rows);
+    for (int row = 0; row < entries_.size(); ++row)
+        setExpressionAt(row, entries_[row].expression);
     setOrderEntries({});
 }
 
@@ -429,12 +438,21 @@ int TZQBE::currentRow() const {
     return grid_->currentRow();
 }
 
+bool TZQBE::isDatePattern(const QString& text) const {
+    return !setup_.dateFormat.isEmpty() &&
+           text.trimmed().compare(setup_.dateFormat, Qt::CaseInsensitive) == 0;
+}
+
 QString TZQBE::expressionAt(int row) const {
-    return grid_->text(row, Expression);
+    const QString text = grid_->text(row, Expression);
+    return isDatePattern(text) ? QString() : text;
 }
 
 void TZQBE::setExpressionAt(int row, const QString& expression) {
-    grid_->setText(row, Expression, expression);
+    // An empty date row shows the pattern to type; typing over it replaces it.
+    const bool dateRow = grid_->text(row, Type) == u"D"_s;
+    grid_->setText(row, Expression,
+                   dateRow && expression.isEmpty() ? setup_.dateFormat : expression);
 }
 
 void TZQBE::writeOperator(int index) {
@@ -462,10 +480,7 @@ void TZQBE::writeChosenDate() {
         setup_.dateFormat.isEmpty() ? formatSettings().shortDateFormat : setup_.dateFormat;
     const QString date = FormatDateTime(format, *chosen);
     const QString expression = expressionAt(row).trimmed();
-    // An empty expression, or one that is only the date pattern, takes the date itself.
-    const bool replace =
-        expression.isEmpty() || expression.compare(format, Qt::CaseInsensitive) == 0;
-    setExpressionAt(row, replace ? date : expression + u' ' + qbeQuoted(date));
+    setExpressionAt(row, expression.isEmpty() ? date : expression + u' ' + qbeQuoted(date));
     operatorRow_ = -1;
 }
 

@@ -91,6 +91,8 @@ private:
     void setOrderEntries(const QStringList& entries);
 
     int currentRow() const;
+    // The date format shown in an empty date row, which stands for no expression.
+    bool isDatePattern(const QString& text) const;
     QString expressionAt(int row) const;
     void setExpressionAt(int row, const QString& expression);
     void writeOperator(int index);

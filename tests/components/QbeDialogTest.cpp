@@ -386,6 +386,8 @@ TEST_F(QbeDialog, TheOperatorChooserAndTheDateButtonWriteTheExpression) {
     const QString today = FormatDateTime(u"yyyy-mm-dd"_s, DateTime::today());
     clickWhileShown([&](QbeUser user) {
         const int row = user.rowOf(u"FEC_PAGO"_s);
+        // An empty date row shows the pattern to type.
+        EXPECT_EQ(user.expression(u"FEC_PAGO"_s), u"yyyy-mm-dd"_s);
         user.clickCell(user.dialog.StringGrid1(), row, 0);
         // Going down the closed chooser leaves only the operator it stops on.
         QTest::keyClick(&user.dialog.KsCmbCodigo1(), Qt::Key_Down);
