@@ -2,13 +2,39 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace cnm {
+namespace {
+
+// Enter ends the cell edit at once, keeping the text, and goes on to the dialog's default
+// button, so that one Enter accepts what was just typed.
+class CommitOnEnterDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                return false;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+};
+
+} // namespace
 
 QbeGrid::QbeGrid(const QStringList& titles, QList<int> editableColumns, QWidget* parent)
     : QTableWidget(0, static_cast<int>(titles.size()), parent),
       editableColumns_(std::move(editableColumns)) {
+    setItemDelegate(new CommitOnEnterDelegate(this));
     setHorizontalHeaderLabels(titles);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);

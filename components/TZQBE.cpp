@@ -504,7 +504,8 @@ void TZQBE::addOrderEntry() {
         }
     }
     orderList_->addItem(field + (descending_->isChecked() ? descendingEnding : ascendingEnding));
-    orderList_->setCurrentRow(orderList_->count() - 1);
+    // Nothing selected, so that choosing the direction of the next entry rewrites no other.
+    orderList_->setCurrentRow(-1);
 }
 
 void TZQBE::rewriteOrderDirection() {
@@ -516,6 +517,7 @@ void TZQBE::rewriteOrderDirection() {
 }
 
 void TZQBE::clearQuery() {
+    grid_->finishEditing();
     for (int row = 0; row < grid_->rowCount(); ++row)
         setExpressionAt(row, QString());
     setOrderEntries({});
@@ -541,6 +543,7 @@ void TZQBE::fillHistory() {
 void TZQBE::loadQuery(int historyRow) {
     if (historyRow < 0)
         return;
+    grid_->finishEditing();
     const QString name = history_->item(historyRow)->text();
     QList<QbeFieldEntry> entries = entries_;
     QStringList order;

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,11 +64,10 @@ struct QbeUser {
             QTest::keyClick(dialog.focusWidget(), c.toLatin1());
     }
 
+    // Leaves the cell being edited: whatever the user does next ends the edit.
     void typeExpression(const QString& reference, const QString& text) const {
         clickCell(dialog.StringGrid1(), rowOf(reference), expressionColumn);
         type(text);
-        // Leaves the cell with the text in it.
-        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
     }
 
     QString expression(const QString& reference) const {
@@ -184,9 +184,22 @@ TEST_F(QbeDialog, TheTypedConditionAndTheCompanyNarrowTheRecords) {
         EXPECT_EQ(user.dialog.PageControl().count(), 1);
         user.typeExpression(u"ANO_PROC"_s, u"2024"_s);
         user.orderBy(u"COD_EMPL"_s, true);
-        EXPECT_EQ(user.dialog.ListBoxO().item(0)->text(), u"COD_EMPL - DESC"_s);
+        user.orderBy(u"SAL_ANUA"_s, true);
+        user.orderBy(u"ANO_PROC"_s, false);
+        EXPECT_EQ(user.order(),
+                  (QStringList{u"COD_EMPL - DESC"_s, u"SAL_ANUA - DESC"_s, u"ANO_PROC - ASC"_s}));
+        // Delete takes an entry off; the direction buttons rewrite the selected entry.
+        QListWidget& order = user.dialog.ListBoxO();
+        QTest::mouseClick(order.viewport(), Qt::LeftButton, {},
+                          order.visualItemRect(order.item(1)).center());
+        QTest::keyClick(&order, Qt::Key_Delete);
+        QTest::mouseClick(order.viewport(), Qt::LeftButton, {},
+                          order.visualItemRect(order.item(1)).center());
+        QTest::mouseClick(&user.dialog.RdGrpOrdenDesc(), Qt::LeftButton);
+        EXPECT_EQ(user.order(), (QStringList{u"COD_EMPL - DESC"_s, u"ANO_PROC - DESC"_s}));
         user.dialog.fitInto({0, 0, 1280, 800});
         test::saveScreenshot(user.dialog, u"qbe_dialog_ptu_records"_s);
+        test::saveScreenshot(button, u"qbe_button"_s);
         user.pressEnter();
     });
 
@@ -194,7 +207,7 @@ TEST_F(QbeDialog, TheTypedConditionAndTheCompanyNarrowTheRecords) {
     ASSERT_TRUE(records().Active());
     EXPECT_EQ(records().CommandText().trimmed(),
               u"SELECT *\r\nFROM NM_RUVEL WHERE COD_EMPR = 1 and (ANO_PROC=2024)"
-              u" order by COD_EMPL DESC"_s);
+              u" order by COD_EMPL DESC,ANO_PROC DESC"_s);
     ASSERT_GT(records().RecordCount(), 0);
     EXPECT_LT(records().RecordCount(), all);
     double previous = 1e18;
@@ -221,6 +234,10 @@ TEST_F(QbeDialog, EscapeLeavesTheRecordsAsTheyWere) {
     const int all = records().RecordCount();
     clickWhileShown([&](QbeUser user) {
         user.typeExpression(u"ANO_PROC"_s, u"2024"_s);
+        // The first Escape takes back the cell's edit, the second cancels the dialog.
+        QTest::keyClick(user.dialog.focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(user.dialog.isVisible());
+        EXPECT_TRUE(user.expression(u"ANO_PROC"_s).isEmpty());
         QTest::keyClick(user.dialog.focusWidget(), Qt::Key_Escape);
         EXPECT_FALSE(user.dialog.isVisible());
     });
@@ -445,7 +462,9 @@ TEST_F(QbeDialog, TheListOfValuesQueryNarrowsItsOwnStatement) {
 
     clickWhileShown([&](QbeUser user) {
         EXPECT_EQ(user.dialog.StringGrid1().rowCount(), 3);
+        // Enter in the cell being edited keeps the text and accepts.
         user.typeExpression(u"APE_EMPL"_s, u"g%"_s);
+        ASSERT_NE(qobject_cast<QLineEdit*>(user.dialog.focusWidget()), nullptr);
         user.pressEnter();
     });
     EXPECT_EQ(values.CommandText().trimmed(),
