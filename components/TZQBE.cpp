@@ -186,8 +186,6 @@ TZQBE::TZQBE(QWidget* parent)
     orderList_->installEventFilter(this);
 }
 
-TZQBE::~TZQBE() = default;
-
 QCheckBox& TZQBE::statusBox(QChar letter) const {
     const QList<QbeStatusRow>& rows = qbeStatusRows();
     for (qsizetype i = 0; i < rows.size(); ++i)
@@ -224,7 +222,7 @@ QWidget* TZQBE::generalPage() {
     orderLayout->addWidget(orderList_, 1);
     orderLayout->addLayout(directions);
 
-    auto* saved = new QGroupBox(u"Consultas"_s, page);
+    auto* saved = new QGroupBox(u"Consultas guardadas"_s, page);
     auto* savedButtons = new QGridLayout;
     savedButtons->addWidget(newQueryButton_, 0, 0);
     savedButtons->addWidget(deleteQueryButton_, 0, 1);

@@ -37,7 +37,6 @@ struct QbeDialogSetup {
 class TZQBE : public QDialog {
 public:
     explicit TZQBE(QWidget* parent = nullptr);
-    ~TZQBE() override;
 
     // Shows the dialog modally over the given rows and filters. When the user accepts, the
     // rows and filters hold what the user left in them and Consulta the condition text.

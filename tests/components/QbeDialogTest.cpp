@@ -177,11 +177,25 @@ protected:
 TEST_F(QbeDialog, TheTypedConditionAndTheCompanyNarrowTheRecords) {
     records().Open();
     const int all = records().RecordCount();
+    button.ExcluirCampos = {u"sec_liqu"_s};
+    QStringList statementsSetUp;
+    button.OnSetupParametros = [&](TZSDBQbe&) {
+        EXPECT_FALSE(records().Active());
+        statementsSetUp.append(records().CommandText().trimmed());
+    };
     button.Inicializar(false);
 
     clickWhileShown([&](QbeUser user) {
         EXPECT_EQ(user.dialog.windowTitle(), u"ZUVERA QBE - Query by Example Ver 25.0.1.51"_s);
         EXPECT_EQ(user.dialog.PageControl().count(), 1);
+        // Neither the company, the excluded field nor the change stamps of auditors.
+        QStringList references;
+        for (int row = 0; row < user.dialog.StringGrid1().rowCount(); ++row)
+            references.append(user.dialog.StringGrid1().text(row, referenceColumn));
+        for (const QString& hidden :
+             {u"COD_EMPR"_s, u"SEC_LIQU"_s, u"ACT_USUA"_s, u"ACT_HORA"_s, u"ACT_ESTA"_s})
+            EXPECT_FALSE(references.contains(hidden)) << hidden.toStdString();
+        EXPECT_TRUE(references.contains(u"NRO_CONT"_s));
         user.typeExpression(u"ANO_PROC"_s, u"2024"_s);
         user.orderBy(u"COD_EMPL"_s, true);
         user.orderBy(u"SAL_ANUA"_s, true);
@@ -208,6 +222,7 @@ TEST_F(QbeDialog, TheTypedConditionAndTheCompanyNarrowTheRecords) {
     EXPECT_EQ(records().CommandText().trimmed(),
               u"SELECT *\r\nFROM NM_RUVEL WHERE COD_EMPR = 1 and (ANO_PROC=2024)"
               u" order by COD_EMPL DESC,ANO_PROC DESC"_s);
+    EXPECT_EQ(statementsSetUp, QStringList{records().CommandText().trimmed()});
     ASSERT_GT(records().RecordCount(), 0);
     EXPECT_LT(records().RecordCount(), all);
     double previous = 1e18;
