@@ -13,9 +13,15 @@ bool lovStatementHasWhere(const QStringList& sqlLines) {
 }
 
 QString lovStructureOnlyStatement(const QStringList& sqlLines) {
-    const QString base = sqlLines.join(QLatin1Char('\n'));
-    return base + (lovStatementHasWhere(sqlLines) ? QStringLiteral(" AND 1=0")
-                                                  : QStringLiteral(" WHERE 1=0"));
+    QString statement = sqlLines.join(QLatin1Char('\n'));
+    // A condition appended to the text lands after an ORDER BY or inside an OR; around the
+    // whole statement it holds for any of them. A closing ";" would end it inside the
+    // parentheses, and the line breaks keep a closing line comment from swallowing the rest.
+    const QList<SqlToken> tokens = readSql(statement).tokens;
+    if (!tokens.isEmpty() && tokens.last().isSymbol(QLatin1StringView(";")))
+        statement.truncate(tokens.last().begin);
+    return QStringLiteral("SELECT * FROM (\n") + statement +
+           QStringLiteral("\n) AS LOV_ROWS WHERE 1=0");
 }
 
 } // namespace cnm
