@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -133,44 +134,241 @@ TEST_F(ListOfValues, InBrowseTheValuesComeBackAndNothingIsWritten) {
     EXPECT_TRUE(messages.messages().isEmpty());
 }
 
-TEST_F(ListOfValues, EscapeCancelsAndKeepsTheValues) {
+TEST_F(ListOfValues, CancellingKeepsTheValuesAndWritesNothing) {
+    const std::function<void()> cancels[] = {
+        [&] { QTest::keyClick(&dialog.edtBusqueda(), Qt::Key_Escape); },
+        [&] { QTest::mouseClick(&dialog.BitBtnCancelar(), Qt::LeftButton); },
+        [&] {
+            dialog.BitBtnCancelar().setFocus();
+            QTest::keyClick(&dialog.BitBtnCancelar(), Qt::Key_Space);
+        },
+    };
     records().Edit();
     const QString before = destination().AsString();
-    button.setValores({"earlier"});
-    const bool accepted = runList([&] {
-        dialog.CdsTmp().Last();
-        QTest::keyClick(&dialog.edtBusqueda(), Qt::Key_Escape);
-    });
-    EXPECT_FALSE(accepted);
-    EXPECT_EQ(button.Valores().Lines(), QStringList{"earlier"});
-    EXPECT_EQ(destination().AsString(), before);
+    for (const auto& cancel : cancels) {
+        button.setValores({"earlier"});
+        bool closed = false;
+        const bool accepted = runList([&] {
+            dialog.CdsTmp().Last();
+            cancel();
+            closed = !dialog.isVisible();
+        });
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(button.Valores().Lines(), QStringList{"earlier"});
+        EXPECT_EQ(destination().AsString(), before);
+        EXPECT_EQ(records().State(), DataSetState::Edit);
+    }
+    EXPECT_TRUE(messages.messages().isEmpty());
 }
 
 TEST_F(ListOfValues, AnEmptyListCannotBeAccepted) {
     records().Edit();
     const QString before = destination().AsString();
     button.setSQL({"SELECT COD_EMPL, NOM_EMPL, APE_EMPL FROM BI_EMPLE WHERE COD_EMPR = 99"});
+    button.setValores({"earlier"});
+    bool stillShown = false;
     const bool accepted = runList([&] {
         EXPECT_FALSE(dialog.BitBtnAceptar().isEnabled());
+        QTest::keyClicks(&dialog.edtBusqueda(), QStringLiteral("1"));
+        test::saveScreenshot(dialog, QStringLiteral("list_of_values_empty"));
         QTest::mouseDClick(dialog.DBGrid1().viewport(), Qt::LeftButton);
         QTest::keyClick(&dialog.edtBusqueda(), Qt::Key_Return);
+        stillShown = dialog.isVisible();
     });
+    EXPECT_TRUE(stillShown);
     EXPECT_FALSE(accepted);
-    EXPECT_TRUE(button.Valores().Lines().isEmpty());
+    EXPECT_EQ(button.Valores().Lines(), QStringList{"earlier"});
     EXPECT_EQ(destination().AsString(), before);
+    EXPECT_TRUE(messages.messages().isEmpty());
 }
 
-TEST_F(ListOfValues, TitlesThatDoNotMatchTheColumnsAreReportedAtEveryOpen) {
-    button.setTitulos({"Código", "Nombre"});
-    button.setSQL({"SELECT COD_EMPL, NOM_EMPL, APE_EMPL FROM BI_EMPLE"});
-    runList([&] {
-        EXPECT_EQ(dialog.CmbCampos().itemText(2), QStringLiteral("APE_EMPL"));
-        EXPECT_EQ(dialog.CdsTmp().FieldByName(QStringLiteral("NOM_EMPL")).DisplayLabel(),
-                  QStringLiteral("NOM_EMPL"));
-        EXPECT_GT(dialog.CdsTmp().RecordCount(), 0);
-    });
-    EXPECT_EQ(messages.messages(),
-              QStringList(2, QStringLiteral("[Error en TITULOS][Falta definicion de titulos]")));
+// The column is chosen with the keyboard, which empties both search texts; what is typed, or
+// sent by value, finds the first row that matches: a text by its beginning in any case, a
+// number as a whole.
+TEST_F(ListOfValues, SearchFindsTheFirstMatchingRowOfTheChosenColumn) {
+    enum class Sent { Typed, ByValue };
+    const struct {
+        int column;
+        Sent sent;
+    } cases[] = {{0, Sent::Typed}, {2, Sent::Typed}, {1, Sent::ByValue}, {0, Sent::ByValue}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << test.column
+                                        << (test.sent == Sent::Typed ? ", typed" : ", by value"));
+        int expectedRow = -1;
+        QString searched;
+        runList([&] {
+            SClientDataSet& rows = dialog.CdsTmp();
+            QTest::keyClicks(&dialog.edtValor(), QStringLiteral("x"));
+            dialog.CmbCampos().setFocus();
+            QTest::keyClick(&dialog.CmbCampos(), Qt::Key_End);
+            for (int i = rows.FieldCount() - 1; i > test.column; --i)
+                QTest::keyClick(&dialog.CmbCampos(), Qt::Key_Up);
+            EXPECT_EQ(dialog.CmbCampos().selectedCode(), rows.Fields()[test.column].FieldName());
+            EXPECT_TRUE(dialog.edtValor().text().isEmpty());
+
+            // A row from the middle on: a number is searched whole, a text by its first letters
+            // (plain letters, which the keys can type).
+            const Field& field = rows.Fields()[test.column];
+            const bool number = test.column == 0;
+            QString key;
+            for (int row = 150; row < rows.visibleRowCount() && key.isEmpty(); ++row) {
+                const QString value = field.textOf(rows.rowValue(row, test.column));
+                const QString candidate = number ? value : value.left(4).toLower();
+                if (std::all_of(candidate.cbegin(), candidate.cend(),
+                                [](QChar c) { return c.unicode() < 128; }))
+                    key = candidate;
+            }
+            ASSERT_FALSE(key.isEmpty());
+            for (int row = 0; row < rows.visibleRowCount() && expectedRow < 0; ++row) {
+                const QString text = field.textOf(rows.rowValue(row, test.column));
+                if (number ? text == key : text.startsWith(key, Qt::CaseInsensitive))
+                    expectedRow = row;
+            }
+            rows.Last();
+            if (test.sent == Sent::Typed) {
+                QTest::keyClicks(&dialog.edtBusqueda(), key);
+            } else {
+                QTest::keyClicks(&dialog.edtValor(), key);
+                QTest::mouseClick(&dialog.SpeedButton1(), Qt::LeftButton);
+            }
+            searched = dialog.edtBusqueda().text();
+            EXPECT_EQ(rows.RecNo(), expectedRow + 1);
+            EXPECT_EQ(dialog.DBGrid1().currentIndex().row(), expectedRow);
+        });
+        EXPECT_GE(expectedRow, 0);
+        EXPECT_FALSE(searched.isEmpty());
+    }
+}
+
+// Each fault of the button's configuration is reported when a row is accepted; the lines
+// before it keep their effect, the rest is not done.
+TEST_F(ListOfValues, AcceptReportsAFaultyConfigurationAndKeepsTheLinesBeforeIt) {
+    const QString unknownField = [&] {
+        try {
+            records().FieldByName(QStringLiteral("NO_FIELD"));
+        } catch (const Exception& error) {
+            return error.message();
+        }
+        return QString();
+    }();
+    ASSERT_FALSE(unknownField.isEmpty());
+    const QString surname = QStringLiteral("<surname>"); // stands for the chosen row's
+    const struct {
+        QStringList variables;
+        QStringList destinations;
+        QString lookUpField;
+        QStringList messages;
+        bool written;
+        QStringList values;
+        QString lookUpValue; // "stale" when left alone
+    } cases[] = {
+        {{"cod_empl", " "},
+         {"COD_EMPL", "COD_EMPL"},
+         {},
+         {"[Error en VARIABLES][Linea (2) vacia ]"},
+         true,
+         {"<code>"},
+         {}},
+        {{"COD_EMPL", "ape_empl"},
+         {" cod_empl ", ""},
+         {},
+         {"[Error en DESTINO][Linea (2) vacia ]"},
+         true,
+         {"<code>", surname},
+         {}},
+        {{"NO_SUCH", "COD_EMPL"},
+         {"COD_EMPL", "COD_EMPL"},
+         {},
+         {"[Error en VARIABLES][no existe variable <NO_SUCH> en Query ]"},
+         false,
+         {"earlier"},
+         "stale"},
+        {{"COD_EMPL"}, {"NO_FIELD"}, {}, {unknownField}, false, {"<code>"}, {}},
+        {{"COD_EMPL"}, {"COD_EMPL"}, " APE_EMPL", {}, true, {"<code>"}, surname},
+        {{"COD_EMPL"},
+         {"COD_EMPL"},
+         "NO_SUCH",
+         {" Error de parametrización de componente [ZPEmpleado] campo LookUpField [NO_SUCH] "
+          "no encontrado en query de consulta "},
+         true,
+         {"<code>"},
+         "stale"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.variables.join(QLatin1Char('|')).toStdString() + " / " +
+                     test.destinations.join(QLatin1Char('|')).toStdString());
+        messages.forget();
+        records().Edit();
+        const QString before = destination().AsString();
+        button.setVariables(test.variables);
+        button.setDestino(test.destinations);
+        button.setValores({"earlier"});
+        button.LookUpField = test.lookUpField;
+        button.LookUpValue = QStringLiteral("stale");
+        QString code;
+        QString chosenSurname;
+        runList([&] {
+            dialog.CdsTmp().Last();
+            code = dialog.CdsTmp().FieldByName(QStringLiteral("COD_EMPL")).AsString();
+            chosenSurname = dialog.CdsTmp().FieldByName(QStringLiteral("APE_EMPL")).AsString();
+            QTest::mouseClick(&dialog.BitBtnAceptar(), Qt::LeftButton);
+        });
+        ASSERT_NE(code, before);
+        QStringList values = test.values;
+        values.replaceInStrings(QStringLiteral("<code>"), code);
+        values.replaceInStrings(surname, chosenSurname);
+        EXPECT_EQ(messages.messages(), test.messages);
+        EXPECT_EQ(destination().AsString(), test.written ? code : before);
+        EXPECT_EQ(button.Valores().Lines(), values);
+        EXPECT_EQ(button.LookUpValue,
+                  test.lookUpValue == surname ? chosenSurname : test.lookUpValue);
+        records().Cancel();
+    }
+}
+
+TEST_F(ListOfValues, TitlesNameTheColumnsOnlyWhenThereIsOneForEach) {
+    const QString mismatch = QStringLiteral("[Error en TITULOS][Falta definicion de titulos]");
+    const QStringList names{"COD_EMPL", "NOM_EMPL", "APE_EMPL"};
+    const struct {
+        QStringList titles;
+        QStringList choices; // the column combo
+        QStringList labels;  // the grid's column titles
+        QStringList messages;
+    } cases[] = {
+        {{}, names, names, {}},
+        {{"Código", "Nombre", "Apellido"},
+         {"Código", "Nombre", "Apellido"},
+         {"Código", "Nombre", "Apellido"},
+         {}},
+        // One message for the columns-only open and one for the rows.
+        {{"Código", "Nombre"}, {"Código", "Nombre", "APE_EMPL"}, names, {mismatch, mismatch}},
+        {{"Código", "Nombre", "Apellido", "Cargo"},
+         {"Código", "Nombre", "Apellido"},
+         names,
+         {mismatch, mismatch}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.titles.join(QLatin1Char('|')).toStdString());
+        messages.forget();
+        button.setTitulos(test.titles);
+        QStringList choices;
+        QStringList labels;
+        int rows = 0;
+        runList([&] {
+            for (int i = 0; i < dialog.CmbCampos().count(); ++i)
+                choices.append(dialog.CmbCampos().itemText(i));
+            const QAbstractItemModel& model = *dialog.DBGrid1().model();
+            for (int i = 0; i < model.columnCount(); ++i)
+                labels.append(model.headerData(i, Qt::Horizontal).toString());
+            rows = dialog.CdsTmp().RecordCount();
+        });
+        EXPECT_EQ(choices, test.choices);
+        EXPECT_EQ(labels, test.labels);
+        EXPECT_EQ(dialog.CmbCampos().Codigos().Lines(), names);
+        EXPECT_EQ(rows, 300);
+        EXPECT_EQ(messages.messages(), test.messages);
+    }
 }
 
 } // namespace
