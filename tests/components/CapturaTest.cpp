@@ -1,5 +1,9 @@
 #include "components/Captura.h"
 
+#include "components/LovStatement.h"
+#include "components/QbeGrid.h"
+#include "components/TZQBE.h"
+#include "components/TZSDBQbe.h"
 #include "components/TZuveraDBgrid.h"
 #include "components/ZPField.h"
 #include "components/ZsCmbCodigo.h"
@@ -10,13 +14,20 @@
 #include "tests/ptu/BoundDataModule.h"
 #include "tests/support/Screenshots.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+
+// Texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace cnm {
 namespace {
@@ -53,6 +64,50 @@ protected:
                 dialog.reject();
         });
         return MostrarListaValores(button);
+    }
+
+    // Shows the list with the button: `inQueryByExample` runs while the query-by-example
+    // dialog shows, if it does, and `inList` once the list shows. Dialogs left open are
+    // cancelled, so that a failing test fails instead of hanging.
+    struct Run {
+        bool accepted = false;
+        bool queryByExampleShown = false;
+    };
+    Run runThroughQueryByExample(const std::function<void(TZQBE&)>& inQueryByExample,
+                                 const std::function<void()>& inList) {
+        Run run;
+        QPointer<TZQBE> queryByExample;
+        std::function<void()> whenListShows = [&] {
+            if (queryByExample) { // its query has not run yet
+                QTimer::singleShot(0, &dialog, whenListShows);
+                return;
+            }
+            inList();
+            if (dialog.isVisible())
+                dialog.reject();
+        };
+        QTimer::singleShot(0, &dialog, [&] {
+            queryByExample = dynamic_cast<TZQBE*>(QApplication::activeModalWidget());
+            if (queryByExample) {
+                run.queryByExampleShown = true;
+                inQueryByExample(*queryByExample);
+                if (queryByExample->isVisible())
+                    queryByExample->reject();
+            }
+            QTimer::singleShot(0, &dialog, whenListShows);
+        });
+        run.accepted = MostrarListaValores(button);
+        return run;
+    }
+
+    // The number of rows a statement gives.
+    int rowsOf(const QString& statement) {
+        SClientDataSet rows;
+        rows.setRemoteServer(&bound.connection);
+        rows.setProviderName(QStringLiteral("DtsPTemporal"));
+        rows.setCommandText(statement);
+        rows.Open();
+        return rows.RecordCount();
     }
 
     test::EmbeddedSession session;
@@ -181,6 +236,151 @@ TEST_F(ListOfValues, AnEmptyListCannotBeAccepted) {
     EXPECT_EQ(button.Valores().Lines(), QStringList{"earlier"});
     EXPECT_EQ(destination().AsString(), before);
     EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+// A zero Tag shows every row at once. Any other opens the query by example first, over the
+// columns of the list: what is typed there narrows the rows, going on from the statement's
+// own WHERE on whatever line it stands, or opening one. Cancelling it leaves no row.
+TEST_F(ListOfValues, ANonZeroTagStartsWithTheQueryByExample) {
+    const QString typed = QStringLiteral("jos%");
+    const QString condition = QStringLiteral("(UPPER(NOM_EMPL) like UPPER('jos%'))");
+    const struct {
+        QStringList sql;
+        qint64 tag;
+        QString expression; // empty: the query by example is cancelled
+        QString joiner;     // what joins the typed condition to the statement
+    } cases[] = {
+        {employees, 0, {}, {}},
+        {{"SELECT COD_EMPL, NOM_EMPL, APE_EMPL FROM BI_EMPLE"}, 1, typed, "where"},
+        {employees, 1, typed, "and"},
+        {{"SELECT COD_EMPL, NOM_EMPL, APE_EMPL FROM BI_EMPLE WhErE COD_EMPR = 1"}, 5, typed, "and"},
+        // Not a WHERE of the statement: a literal, a subquery of the column list.
+        {{"SELECT COD_EMPL, NOM_EMPL, 'where' AS APE_EMPL", "FROM BI_EMPLE"}, 1, typed, "where"},
+        {{"SELECT COD_EMPL, NOM_EMPL,",
+          "  (SELECT MAX(NRO_CONT) FROM NM_CONTR WHERE NM_CONTR.COD_EMPL = BI_EMPLE.COD_EMPL)",
+          "  AS NRO_CONT FROM BI_EMPLE"},
+         1,
+         typed,
+         "where"},
+        {employees, 1, {}, {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.sql.join(QLatin1Char('|')).toStdString() + " / tag " +
+                     std::to_string(test.tag));
+        button.setSQL(test.sql);
+        button.Tag = test.tag;
+        const QString base = test.sql.join(QLatin1Char('\n'));
+        QStringList offered;
+        QString statement;
+        int rows = -1;
+        bool acceptable = false;
+        QStringList columns;
+        const Run run = runThroughQueryByExample(
+            [&](TZQBE& queryByExample) {
+                QbeGrid& fields = queryByExample.StringGrid1();
+                for (int row = 0; row < fields.rowCount(); ++row)
+                    offered.append(fields.text(row, 3));
+                if (test.expression.isEmpty()) {
+                    QTest::keyClick(&fields, Qt::Key_Escape);
+                    return;
+                }
+                for (int row = 0; row < offered.indexOf(QStringLiteral("NOM_EMPL")); ++row)
+                    QTest::keyClick(&fields, Qt::Key_Down);
+                for (const QChar c : test.expression)
+                    QTest::keyClick(queryByExample.focusWidget(), c.toLatin1());
+                QTest::keyClick(queryByExample.focusWidget(), Qt::Key_Tab);
+                if (test.sql == employees)
+                    test::saveScreenshot(queryByExample,
+                                         QStringLiteral("list_of_values_query_by_example_dialog"));
+                QTest::keyClick(queryByExample.focusWidget(), Qt::Key_Return);
+            },
+            [&] {
+                statement = dialog.CdsTmp().CommandText();
+                statement.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                rows = dialog.CdsTmp().Active() ? dialog.CdsTmp().RecordCount() : -1;
+                acceptable = dialog.BitBtnAceptar().isEnabled();
+                columns = dialog.CmbCampos().Codigos().Lines();
+                if (test.tag != 0 && test.sql == employees && !test.expression.isEmpty())
+                    test::saveScreenshot(dialog, QStringLiteral("list_of_values_query_by_example"));
+                if (test.expression.isEmpty())
+                    return;
+                for (dialog.CdsTmp().First(); !dialog.CdsTmp().Eof(); dialog.CdsTmp().Next())
+                    EXPECT_TRUE(dialog.CdsTmp()
+                                    .FieldByName(QStringLiteral("NOM_EMPL"))
+                                    .AsString()
+                                    .startsWith(QStringLiteral("jos"), Qt::CaseInsensitive));
+            });
+
+        EXPECT_FALSE(run.accepted);
+        EXPECT_EQ(run.queryByExampleShown, test.tag != 0);
+        EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messages().join('\n'));
+        EXPECT_EQ(columns.size(), 3);
+        if (test.tag == 0) {
+            EXPECT_EQ(statement.trimmed(), base);
+            EXPECT_EQ(rows, rowsOf(base));
+            EXPECT_TRUE(acceptable);
+        } else if (test.expression.isEmpty()) {
+            // The columns-only open stays: the columns are there, no row to accept.
+            EXPECT_EQ(rows, 0);
+            EXPECT_FALSE(acceptable);
+        } else {
+            EXPECT_EQ(offered, columns);
+            ASSERT_TRUE(statement.startsWith(base));
+            const QString appended = statement.mid(base.size()).trimmed();
+            EXPECT_TRUE(appended.startsWith(test.joiner + u' ', Qt::CaseInsensitive))
+                << appended.toStdString();
+            EXPECT_TRUE(appended.endsWith(condition)) << appended.toStdString();
+            EXPECT_GT(rows, 0);
+            EXPECT_LT(rows, rowsOf(base));
+            EXPECT_TRUE(acceptable);
+        }
+    }
+}
+
+// A statement the server refuses is reported, with the criterion when the engine refused
+// it; the list does not show and nothing is written, in the list's own table or in the
+// record.
+TEST_F(ListOfValues, ARefusedStatementIsReportedAndTheListDoesNotShow) {
+    const QString criterion = QStringLiteral("\rCriterio de Busqueda :\r");
+    const struct {
+        QStringList sql;
+        QString reported; // the end of the message
+    } cases[] = {
+        {{"SELECT COD_EMPL, NO_SUCH_COLUMN FROM BI_EMPLE"},
+         criterion + lovStructureOnlyStatement({"SELECT COD_EMPL, NO_SUCH_COLUMN FROM BI_EMPLE"})},
+        // Refused by the server's checks before the engine sees it.
+        {{"SELECT COD_EMPL FROM BI_EMPLE;", "DELETE FROM BI_EMPLE"},
+         "Only one statement is accepted; a second one starts at position 50"},
+        {{"SELECT * FROM ZV_ACCES"},
+         "The table ZV_ACCES belongs to the server; clients cannot read or change it"},
+    };
+    records().Edit();
+    const QString before = destination().AsString();
+    const int employeesBefore = rowsOf(QStringLiteral("SELECT COD_EMPL FROM BI_EMPLE"));
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.sql.join(QLatin1Char('|')).toStdString());
+        messages.forget();
+        button.setSQL(test.sql);
+        button.setValores({"earlier"});
+        // Closes the list should it show, without leaving a timer for the next case.
+        QTimer closeIfShown;
+        closeIfShown.setSingleShot(true);
+        bool shown = false;
+        QObject::connect(&closeIfShown, &QTimer::timeout, &dialog, [&] {
+            shown = true;
+            dialog.reject();
+        });
+        closeIfShown.start(0);
+        EXPECT_FALSE(MostrarListaValores(button));
+        EXPECT_FALSE(shown);
+        ASSERT_EQ(messages.messages().size(), 1);
+        EXPECT_TRUE(messages.messages().first().endsWith(test.reported))
+            << messages.messages().first().toStdString();
+        EXPECT_FALSE(dialog.CdsTmp().Active());
+        EXPECT_EQ(button.Valores().Lines(), QStringList{"earlier"});
+    }
+    EXPECT_EQ(destination().AsString(), before);
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT COD_EMPL FROM BI_EMPLE")), employeesBefore);
 }
 
 // The column is chosen with the keyboard, which empties both search texts; what is typed, or

@@ -82,6 +82,26 @@ TEST_P(LovStructureOnly, GivesTheColumnsAndNoRowWhateverTheStatementEndsWith) {
     }
 }
 
+// Parentheses that do not balance could close the subquery early and let rows through; the
+// statement goes as it is, and the server refuses it.
+TEST_P(LovStructureOnly, AStatementWithUnbalancedParenthesesIsRefused) {
+    const QStringList cases[] = {
+        {"SELECT COD_EMPL FROM BI_EMPLE) UNION SELECT COD_EMPL FROM (SELECT COD_EMPL FROM "
+         "BI_EMPLE"},
+        {"SELECT COD_EMPL FROM BI_EMPLE WHERE (COD_EMPR = 1"},
+    };
+    for (const QStringList& lines : cases) {
+        SCOPED_TRACE(lines.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(lovStructureOnlyStatement(lines), lines.join(QLatin1Char('\n')));
+        SClientDataSet lookup;
+        lookup.setRemoteServer(&session->connection());
+        lookup.setProviderName(QStringLiteral("DtsPTemporal"));
+        lookup.setCommandText(lovStructureOnlyStatement(lines));
+        EXPECT_THROW(lookup.Open(), Exception);
+        EXPECT_FALSE(lookup.Active());
+    }
+}
+
 CNM_FOR_BOTH_ENGINES(LovStructureOnly);
 
 } // namespace
