@@ -337,6 +337,51 @@ TEST_F(ListOfValues, ANonZeroTagStartsWithTheQueryByExample) {
     }
 }
 
+// With the rows shown, Alt+Q opens the query by example over them; what is typed there
+// narrows them, and the titles stay.
+TEST_F(ListOfValues, TheQueryButtonNarrowsTheRowsShown) {
+    int all = 0;
+    int narrowed = 0;
+    QString title;
+    runList([&] {
+        all = dialog.CdsTmp().RecordCount();
+        // The shortcut clicks the button a moment later: the dialog is awaited.
+        QPointer<TZQBE> queryByExample;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            queryByExample = dynamic_cast<TZQBE*>(QApplication::activeModalWidget());
+            if (!queryByExample)
+                return;
+            poll.stop();
+            QbeGrid& fields = queryByExample->StringGrid1();
+            for (int row = 0; row < fields.rowCount() && fields.text(row, 3) != "APE_EMPL"; ++row)
+                QTest::keyClick(&fields, Qt::Key_Down);
+            for (const char c : {'r', '%'})
+                QTest::keyClick(queryByExample->focusWidget(), c);
+            QTest::keyClick(queryByExample->focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(queryByExample->focusWidget(), Qt::Key_Return);
+        });
+        poll.start(10);
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+        // Once the dialog has gone, its query has run.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !poll.isActive() && !queryByExample; }));
+        narrowed = dialog.CdsTmp().RecordCount();
+        title = dialog.CdsTmp().FieldByName(QStringLiteral("APE_EMPL")).DisplayLabel();
+        for (dialog.CdsTmp().First(); !dialog.CdsTmp().Eof(); dialog.CdsTmp().Next())
+            EXPECT_TRUE(dialog.CdsTmp()
+                            .FieldByName(QStringLiteral("APE_EMPL"))
+                            .AsString()
+                            .startsWith(u'R', Qt::CaseInsensitive));
+    });
+    EXPECT_EQ(all, 300);
+    EXPECT_GT(narrowed, 0);
+    EXPECT_LT(narrowed, all);
+    EXPECT_EQ(title, QStringLiteral("Apellido"));
+    EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messages().join('\n'));
+}
+
 // A statement the server refuses is reported, with the criterion when the engine refused
 // it; the list does not show and nothing is written, in the list's own table or in the
 // record.
