@@ -10,6 +10,7 @@
 #include "forms/master/SessionCompany.h"
 #include "platform/Exceptions.h"
 #include "platform/Field.h"
+#include "platform/FormatSettings.h"
 #include "tests/platform/ui/RecordingDialogs.h"
 #include "tests/ptu/BoundDataModule.h"
 #include "tests/support/Screenshots.h"
@@ -380,6 +381,25 @@ TEST_F(ListOfValues, TheQueryButtonNarrowsTheRowsShown) {
     EXPECT_LT(narrowed, all);
     EXPECT_EQ(title, QStringLiteral("Apellido"));
     EXPECT_TRUE(messages.messages().isEmpty()) << qPrintable(messages.messages().join('\n'));
+}
+
+// The query by example's dates follow the process's short date format, which an empty one
+// leaves for the suite's own.
+TEST_F(ListOfValues, TheQueryByExampleTakesTheShortDateFormat) {
+    FormatSettings& formats = formatSettings();
+    const QString saved = formats.shortDateFormat;
+    const struct {
+        QString process;
+        QString taken;
+    } cases[] = {{QStringLiteral(" "), QStringLiteral("dd/MM/yyyy")},
+                 {QStringLiteral("yyyy-mm-dd"), QStringLiteral("yyyy-mm-dd")}};
+    for (const auto& test : cases) {
+        formats.shortDateFormat = test.process;
+        runList([] {});
+        EXPECT_EQ(dialog.ZSDBQbe1().FormatoFecha, test.taken);
+        EXPECT_EQ(formats.shortDateFormat, test.taken);
+    }
+    formats.shortDateFormat = saved;
 }
 
 // A statement the server refuses is reported, with the criterion when the engine refused
