@@ -1,6 +1,8 @@
 #include "components/Captura.h"
 
 #include "components/LovStatement.h"
+#include "components/QbeRun.h"
+#include "components/TZSDBQbe.h"
 #include "components/TZuveraDBgrid.h"
 #include "components/ZNavegador.h"
 #include "components/ZPField.h"
@@ -8,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Field.h"
+#include "platform/FormatSettings.h"
 #include "remote/SDCOMConnection.h"
 
 #include <QDate>
@@ -74,7 +77,8 @@ TCaptura::TCaptura(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       cmbCampos_(new TZsCmbCodigo(this)), edtBusqueda_(new QLineEdit(this)),
       edtValor_(new QLineEdit(this)), speedButton1_(new QToolButton(this)),
-      dbGrid1_(new TZuveraDBgrid(this)), zNavegador1_(new TZNavegador(this)),
+      zsdbQbe1_(new TZSDBQbe(this)), dbGrid1_(new TZuveraDBgrid(this)),
+      zNavegador1_(new TZNavegador(this)),
       bitBtnAceptar_(new QPushButton(QStringLiteral("&Aceptar"), this)),
       bitBtn2_(new QPushButton(QStringLiteral("&Cancelar"), this)),
       bitBtn3_(new QPushButton(QStringLiteral("A&yuda"), this)), lblVersion_(new QLabel(this)) {
@@ -91,6 +95,16 @@ TCaptura::TCaptura(QWidget* parent)
     speedButton1_->setIcon(searchGlyph());
     speedButton1_->setFixedSize(28, 28);
     speedButton1_->setToolTip(QStringLiteral("Busqueda por Valor"));
+    zsdbQbe1_->setObjectName(QStringLiteral("ZSDBQbe1"));
+    zsdbQbe1_->setText(QStringLiteral("&Query     "));
+    zsdbQbe1_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    zsdbQbe1_->setMinimumSize(0, 0);
+    zsdbQbe1_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    zsdbQbe1_->setFocusPolicy(Qt::StrongFocus);
+    zsdbQbe1_->PermiteFiltro = false;
+    zsdbQbe1_->Refrescar = true;
+    zsdbQbe1_->SQLUpperCase = true;
+    zsdbQbe1_->FormClassName = QStringLiteral("TCaptura");
     dbGrid1_->setColorFilaA(Qt::white);
     dbGrid1_->setColorFilaB(palette().color(QPalette::ToolTipBase));
     dbGrid1_->setColorFoco(palette().color(QPalette::Highlight));
@@ -124,6 +138,7 @@ TCaptura::TCaptura(QWidget* parent)
     lblVersion_->setObjectName(QStringLiteral("LblVersion"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(zNavegador1_);
+    buttons->addWidget(zsdbQbe1_);
     buttons->addStretch();
     buttons->addWidget(lblVersion_);
     buttons->addSpacing(12);
@@ -141,7 +156,8 @@ TCaptura::TCaptura(QWidget* parent)
     setTabOrder(edtValor_, speedButton1_);
     setTabOrder(speedButton1_, dbGrid1_);
     setTabOrder(dbGrid1_, zNavegador1_);
-    setTabOrder(zNavegador1_, bitBtnAceptar_);
+    setTabOrder(zNavegador1_, zsdbQbe1_);
+    setTabOrder(zsdbQbe1_, bitBtnAceptar_);
     setTabOrder(bitBtnAceptar_, bitBtn2_);
     setTabOrder(bitBtn2_, bitBtn3_);
 
@@ -178,14 +194,22 @@ bool TCaptura::CapturarValores(SDCOMConnection* Servidor, DataSet* destination,
     cdsTmp_.setRemoteServer(Servidor);
     cdsTmp_.setCommandText(QString());
     baseStatement_ = SQL.Lines();
+    cdsTmp_.setCommandText(baseStatement_.join(QLatin1Char('\n')));
+    zsdbQbe1_->setDataSet(&cdsTmp_);
     titles_ = Titulos.Lines();
+    // Whether the query by example goes on with " AND " or opens its own WHERE.
+    zsdbQbe1_->Tag = lovStatementHasWhere(baseStatement_) ? 1 : 0;
+    FormatSettings& formats = formatSettings();
+    if (formats.shortDateFormat.trimmed().isEmpty())
+        formats.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    zsdbQbe1_->FormatoFecha = formats.shortDateFormat;
+    zsdbQbe1_->Refrescar = true;
+    zsdbQbe1_->Inicializar(false);
     bitBtnAceptar_->setEnabled(false);
     try {
-        cdsTmp_.setCommandText(lovStructureOnlyStatement(baseStatement_));
-        cdsTmp_.Open();
+        openColumnsOnly();
     } catch (const Exception& error) {
         dialogs().ShowMessage(error.message());
-        cdsTmp_.Close();
         return false;
     }
 
@@ -198,11 +222,15 @@ bool TCaptura::CapturarValores(SDCOMConnection* Servidor, DataSet* destination,
 }
 
 void TCaptura::showEvent(QShowEvent* event) {
+    zsdbQbe1_->setAutoRaise(false);
     const QDate today = QDate::currentDate();
     lblVersion_->setText(QStringLiteral("Versión ") + today.toString(QStringLiteral("yy")) +
                          QStringLiteral(".0 ") + today.toString(QStringLiteral("yyyy")));
-    // Without the query by example the rows come at once as well.
-    openWith(QString());
+    if (FBoAbrir)
+        openRows();
+    else
+        zsdbQbe1_->click(); // the query by example's dialog, then its query
+    bitBtnAceptar_->setEnabled(cdsTmp_.Active() && !cdsTmp_.IsEmpty());
     fillColumns();
     QDialog::showEvent(event);
     // Fits the columns, within the screen's room.
@@ -214,15 +242,19 @@ void TCaptura::showEvent(QShowEvent* event) {
     edtBusqueda_->setFocus();
 }
 
-void TCaptura::openWith(const QString& suffix) {
+// The columns of the statement and no row, for the grid, the column chooser and the query by
+// example's fields. The statement itself is kept as the base of every later query.
+void TCaptura::openColumnsOnly() {
+    runQbeStatement(cdsTmp_, zsdbQbe1_->SQLOrig(), lovStructureOnlyStatement(baseStatement_),
+                    nullptr);
+}
+
+void TCaptura::openRows() {
     try {
-        cdsTmp_.Close();
-        cdsTmp_.setCommandText(baseStatement_.join(QLatin1Char('\n')) + suffix);
-        cdsTmp_.Open();
+        zsdbQbe1_->Kquery(QString());
     } catch (const Exception& error) {
         dialogs().ShowMessage(error.message());
     }
-    bitBtnAceptar_->setEnabled(!cdsTmp_.IsEmpty());
 }
 
 void TCaptura::afterOpen() {

@@ -16,12 +16,13 @@ namespace cnm {
 class SDCOMConnection;
 class TZNavegador;
 class TZPField;
+class TZSDBQbe;
 class TZsCmbCodigo;
 class TZuveraDBgrid;
 
 // The shared list-of-values dialog: runs the statement of a TZPField, lets the user narrow
-// the rows (incremental search on one column, search by value) and copies the chosen row's
-// columns into the fields of the form's record.
+// the rows (incremental search on one column, search by value, query by example) and copies
+// the chosen row's columns into the fields of the form's record.
 class TCaptura : public QDialog {
 public:
     explicit TCaptura(QWidget* parent = nullptr);
@@ -38,6 +39,7 @@ public:
     QLineEdit& edtBusqueda() const { return *edtBusqueda_; }
     QLineEdit& edtValor() const { return *edtValor_; }
     QToolButton& SpeedButton1() const { return *speedButton1_; }
+    TZSDBQbe& ZSDBQbe1() const { return *zsdbQbe1_; }
     TZuveraDBgrid& DBGrid1() const { return *dbGrid1_; }
     QPushButton& BitBtnAceptar() const { return *bitBtnAceptar_; }
     QPushButton& BitBtnCancelar() const { return *bitBtn2_; }
@@ -52,7 +54,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void openWith(const QString& suffix);
+    void openColumnsOnly();
+    void openRows();
     void afterOpen();
     void fillColumns();
     void incrementalSearch(const QString& text);
@@ -76,6 +79,7 @@ private:
     QLineEdit* edtBusqueda_;
     QLineEdit* edtValor_;
     QToolButton* speedButton1_;
+    TZSDBQbe* zsdbQbe1_;
     TZuveraDBgrid* dbGrid1_;
     TZNavegador* zNavegador1_;
     QPushButton* bitBtnAceptar_;

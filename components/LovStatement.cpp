@@ -12,10 +12,35 @@ bool lovStatementHasWhere(const QStringList& sqlLines) {
     return false;
 }
 
+namespace {
+
+bool parenthesesBalance(const QList<SqlToken>& tokens) {
+    int open = 0;
+    for (const SqlToken& token : tokens) {
+        if (token.isSymbol(QLatin1StringView("(")))
+            ++open;
+        else if (token.isSymbol(QLatin1StringView(")")) && --open < 0)
+            return false;
+    }
+    return open == 0;
+}
+
+} // namespace
+
 QString lovStructureOnlyStatement(const QStringList& sqlLines) {
-    const QString base = sqlLines.join(QLatin1Char('\n'));
-    return base + (lovStatementHasWhere(sqlLines) ? QStringLiteral(" AND 1=0")
-                                                  : QStringLiteral(" WHERE 1=0"));
+    QString statement = sqlLines.join(QLatin1Char('\n'));
+    // A condition appended to the text lands after an ORDER BY or inside an OR; around the
+    // whole statement it holds for any of them. A closing ";" would end it inside the
+    // parentheses, and the line breaks keep a closing line comment from swallowing the rest.
+    const QList<SqlToken> tokens = readSql(statement).tokens;
+    // Unbalanced, the statement could close the parentheses itself: it goes as it is, for
+    // the server to refuse.
+    if (!parenthesesBalance(tokens))
+        return statement;
+    if (!tokens.isEmpty() && tokens.last().isSymbol(QLatin1StringView(";")))
+        statement.truncate(tokens.last().begin);
+    return QStringLiteral("SELECT * FROM (\n") + statement +
+           QStringLiteral("\n) AS LOV_ROWS WHERE 1=0");
 }
 
 } // namespace cnm

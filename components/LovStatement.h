@@ -10,7 +10,8 @@ namespace cnm {
 // subquery), so that narrowing goes on with " AND " rather than " WHERE ".
 bool lovStatementHasWhere(const QStringList& sqlLines);
 
-// The statement that opens only the columns of the list: no row can come back.
+// The statement that opens only the columns of the list: no row can come back, whatever
+// the statement's own WHERE, ORDER BY, LIMIT or compound parts.
 QString lovStructureOnlyStatement(const QStringList& sqlLines);
 
 } // namespace cnm

@@ -29,10 +29,24 @@ TEST(LovStatement, FindsTheWhereKeywordOnAnyLineInAnySpelling) {
     }
 }
 
-TEST(LovStatement, StructureOnlyOpenAddsTheFalseConditionWithTheRightJoin) {
-    EXPECT_EQ(lovStructureOnlyStatement({"SELECT A FROM T"}), "SELECT A FROM T WHERE 1=0");
-    EXPECT_EQ(lovStructureOnlyStatement({"SELECT A FROM T", "where B = 2"}),
-              "SELECT A FROM T\nwhere B = 2 AND 1=0");
+TEST(LovStatement, StructureOnlyOpenWrapsTheWholeStatement) {
+    const struct {
+        QStringList lines;
+        QString inside; // the statement as it stands between the parentheses
+    } cases[] = {
+        {{"SELECT A FROM T"}, "SELECT A FROM T"},
+        {{"SELECT A FROM T", "where B = 2 OR C = 3", "ORDER BY A"},
+         "SELECT A FROM T\nwhere B = 2 OR C = 3\nORDER BY A"},
+        // The closing semicolon goes, a quoted one stays.
+        {{"SELECT A FROM T;  "}, "SELECT A FROM T"},
+        {{"SELECT ';' FROM T"}, "SELECT ';' FROM T"},
+        {{"SELECT A FROM T -- the rest;"}, "SELECT A FROM T -- the rest;"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.lines.join(QLatin1Char('|')).toStdString());
+        EXPECT_EQ(lovStructureOnlyStatement(test.lines),
+                  "SELECT * FROM (\n" + test.inside + "\n) AS LOV_ROWS WHERE 1=0");
+    }
 }
 
 } // namespace
