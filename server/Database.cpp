@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <unordered_map>
 
 namespace cnm::server {
@@ -138,9 +139,21 @@ void keepToOwner(const QString& path) {
             QStringLiteral("Cannot keep %1 to its owner: %2").arg(path, file.errorString()));
 }
 
+// SQLite counts the memory it takes under one lock of the whole process, which every
+// connection's every allocation waits for: with many workers reading, most of them wait there.
+// Only possible before SQLite's first use in the process; later it stays as it was.
+void stopSqliteMemoryStatistics() {
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)once;
+}
+
 QSqlDatabase openOwn(const DatabaseUrl& url, const QString& name) {
     QSqlDatabase db;
     if (url.engine == Engine::SQLite) {
+        stopSqliteMemoryStatistics();
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(url.sqliteFile);
         // Writers wait for each other instead of failing at once.

@@ -3,7 +3,8 @@
 namespace cnm::server::network {
 
 CallScheduler::CallScheduler(SchedulerOptions options)
-    : work_(options.workers, options.limits), login_(options.loginWorkers, options.limits) {}
+    : work_(options.workers, options.limits, options.threadStart),
+      login_(options.loginWorkers, options.limits, options.threadStart) {}
 
 CallScheduler::~CallScheduler() = default;
 
@@ -12,10 +13,11 @@ FairQueue::Refusal CallScheduler::submit(CallLane lane, const QString& address,
     return (lane == CallLane::Login ? login_ : work_).submit(address, session, std::move(task));
 }
 
-CallScheduler::Lane::Lane(int threads, QueueLimits limits) : queue_(limits) {
+CallScheduler::Lane::Lane(int threads, QueueLimits limits, const std::function<void()>& threadStart)
+    : queue_(limits) {
     threads_.reserve(static_cast<size_t>(threads));
     for (int i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { work(); });
+        threads_.emplace_back([this, threadStart] { work(threadStart); });
 }
 
 CallScheduler::Lane::~Lane() {
@@ -40,7 +42,9 @@ FairQueue::Refusal CallScheduler::Lane::submit(const QString& address, const QSt
     return refusal;
 }
 
-void CallScheduler::Lane::work() {
+void CallScheduler::Lane::work(const std::function<void()>& threadStart) {
+    if (threadStart)
+        threadStart();
     std::unique_lock lock(mutex_);
     for (;;) {
         std::optional<FairQueue::Turn> turn = queue_.next();

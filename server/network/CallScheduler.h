@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,9 @@ struct SchedulerOptions {
     int workers = 1;
     int loginWorkers = 1;
     QueueLimits limits; // of each lane
+    // Runs first on every thread, before it takes a call: what the thread keeps for its life
+    // (its database connections) is made there rather than in the first call it serves.
+    std::function<void()> threadStart;
 };
 
 // Runs the server's calls on fixed threads, each keeping its own database connection for the
@@ -40,13 +44,13 @@ public:
 private:
     class Lane {
     public:
-        Lane(int threads, QueueLimits limits);
+        Lane(int threads, QueueLimits limits, const std::function<void()>& threadStart);
         ~Lane();
         FairQueue::Refusal submit(const QString& address, const QString& session,
                                   FairQueue::Task task);
 
     private:
-        void work();
+        void work(const std::function<void()>& threadStart);
 
         std::mutex mutex_;
         std::condition_variable changed_;

@@ -43,6 +43,18 @@ std::shared_ptr<grpc::ServerCredentials> credentials(const NetworkServerOptions&
     return grpc::SslServerCredentials(ssl);
 }
 
+// A worker's connections, opened when it starts: on SQLite a client connection takes tens of
+// milliseconds to set up, which the first clerks served would wait for.
+void openConnections(ServerCore& core) {
+    try {
+        core.database().connection();
+        core.database().clientConnection();
+    } catch (const Exception& failure) {
+        // The worker's first call opens them again and reports what fails.
+        qCWarning(serverLog) << "a worker could not open its connections:" << failure.message();
+    }
+}
+
 } // namespace
 
 int defaultWorkerCount() {
@@ -61,7 +73,7 @@ NetworkServer::NetworkServer(std::shared_ptr<ServerCore> core, NetworkServerOpti
           *sessions_, std::move(servedClasses),
           SchedulerOptions{std::clamp(options_.workers, 1, maxWorkers),
                            std::clamp(options_.loginWorkers, 1, passwordChecksAtOnce),
-                           options_.queue})) {}
+                           options_.queue, [core = core_] { openConnections(*core); }})) {}
 
 NetworkServer::~NetworkServer() {
     shutdown(std::chrono::seconds(0));
