@@ -32,7 +32,6 @@ const char* engineName(Engine engine) {
 struct Measured {
     Engine engine;
     int clerks = 0;
-    int workers = 0;
     LoadFigures figures;
 };
 
@@ -54,7 +53,11 @@ void runCrowd(benchmark::State& state, Engine engine, int clerks, std::vector<Me
             return;
         }
         ClerkLoad load(server->port(), server->authority());
-        Measured measured{engine, clerks, server->workers(), {}};
+        // Each worker's first statement on its connections loads the engine's schema or
+        // catalogue (50 to 250 ms here): a round first, not measured, meets the server as it
+        // runs on a working day.
+        load.round(clerks);
+        Measured measured{engine, clerks, {}};
         for (auto _ : state) {
             const LoadFigures round = load.round(clerks);
             state.SetIterationTime(round.seconds);
@@ -79,9 +82,9 @@ QString refusalText(const cnm::bench::CallFigures& figures) {
 void printTable(const std::vector<Measured>& results) {
     if (results.empty())
         return;
-    std::printf("\nClerks at once on the network server over TLS (%d workers), %d rounds each; "
-                "latency of the calls served\n",
-                results.front().workers, roundsPerCrowd);
+    std::printf("\nClerks at once on the server program over TLS (its default options), %d "
+                "rounds each; latency of the calls served\n",
+                roundsPerCrowd);
     std::printf("%-10s %6s  %-14s %7s %9s %9s %10s  %s\n", "engine", "clerks", "call", "served",
                 "p50 ms", "p99 ms", "served/s", "refused");
     for (const Measured& measured : results) {
