@@ -12,9 +12,10 @@
 #include "server/EmbeddedServer.h"
 #include "server/ServerSession.h"
 #include "tests/server/network/ServerProcess.h"
+#include "tests/support/ScopedSetting.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QProcess>
 #include <QStringView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -27,47 +28,22 @@ QString text(const char16_t* value) {
     return QStringView(value).toString();
 }
 
-// Sets an environment setting for the scope of a test and restores what was there.
-class ScopedSetting {
-public:
-    ScopedSetting(const char* name, const QString& value) : name_(name) {
-        if (qEnvironmentVariableIsSet(name))
-            previous_ = qgetenv(name);
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedSetting() {
-        if (previous_)
-            qputenv(name_, *previous_);
-        else
-            qunsetenv(name_);
-    }
-    ScopedSetting(const ScopedSetting&) = delete;
-    ScopedSetting& operator=(const ScopedSetting&) = delete;
+using test::ScopedSetting;
 
-private:
-    const char* name_;
-    std::optional<QByteArray> previous_;
-};
-
-// A self-signed certificate for "localhost" only, made once for every test.
+// A throw-away authority and its certificate for "localhost" only, made once for every test.
 struct TestCertificate {
     QTemporaryDir folder;
     QString certificate = folder.filePath(QStringLiteral("server.pem"));
     QString key = folder.filePath(QStringLiteral("server.key"));
+    QString authority = folder.filePath(QStringLiteral("ca.pem"));
     bool made = false;
 
     TestCertificate() {
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate,
-                       QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=localhost"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=DNS:localhost")});
-        made = openssl.waitForFinished(20000) && openssl.exitStatus() == QProcess::NormalExit &&
-               openssl.exitCode() == 0;
+        try {
+            test::makeLocalhostCertificates(folder.path());
+            made = true;
+        } catch (const Exception&) {
+        }
     }
 };
 
@@ -217,7 +193,7 @@ TEST_F(NetworkClientTest, RefusalsCarryTheServersOwnMessage) {
 
 TEST_F(NetworkClientTest, TlsIsCheckedAgainstTheConfiguredAuthority) {
     ASSERT_TRUE(certificate().made) << "openssl could not make the test certificate";
-    ScopedSetting authority("CNMRUVEL_SERVER_CA", certificate().certificate);
+    ScopedSetting authority("CNMRUVEL_SERVER_CA", certificate().authority);
     auto connection = connect(QStringLiteral("localhost:") + startServer(true));
     QString error;
     EXPECT_EQ(logIn(connection->appServer(), text(server::DemoAdministratorPassword), error), 2)
@@ -246,7 +222,7 @@ TEST_P(ConnectFailureTest, RaisesTheSuiteMessage) {
     if (failure.plainText)
         plainText.emplace("CNMRUVEL_SERVER_PLAINTEXT", QStringLiteral("1"));
     if (failure.authority)
-        authority.emplace("CNMRUVEL_SERVER_CA", certificate().certificate);
+        authority.emplace("CNMRUVEL_SERVER_CA", certificate().authority);
     const QString computer = QLatin1String(failure.host) + u':' + startServer(failure.tlsServer);
     if (!failure.serverRunning)
         server_.kill();
