@@ -248,6 +248,8 @@ void TZuveraDBgrid::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
 }
 
+void TZuveraDBgrid::keyboardSearch(const QString&) {}
+
 // Columns as wide as their fields' texts and titles.
 
 int TZuveraDBgrid::widthFor(const Field& field) const {

@@ -63,6 +63,11 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void keyPressEvent(QKeyEvent* event) override;
 
+public:
+    // Letters typed in a cell that cannot be edited stay there: the grid does not jump to
+    // another record whose text begins with them, as a plain Qt view would.
+    void keyboardSearch(const QString& search) override;
+
 private:
     QString linkPath(const QString& fieldName) const;
     void followRecord(int row);

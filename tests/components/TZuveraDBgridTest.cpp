@@ -245,9 +245,13 @@ TEST_F(GridOverPtuRecords, TypingEditsTheFieldAsAutoEditAllows) {
     EXPECT_EQ(editor(), nullptr);
     source.setAutoEdit(false);
     grid.setCurrentIndex(cell(0, "DIA_NOLA"));
+    // Typed slower than the keyboard-search interval, a plain view would move to a row whose
+    // text begins with the letter.
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);
     type(QStringLiteral("5"));
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(records().State(), DataSetState::Browse);
+    EXPECT_EQ(grid.currentIndex().row(), 0) << "no other record was chosen";
     EXPECT_EQ(field("DIA_NOLA").Value(), before);
     EXPECT_TRUE(messages.messages().isEmpty());
 }

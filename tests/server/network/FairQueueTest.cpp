@@ -111,7 +111,10 @@ TEST(FairQueueTest, EachLimitRefusesOnlyItsOwnCallsAndARefusalLeavesNothingBehin
 }
 
 TEST(CallSchedulerTest, LoginsHaveThreadsOfTheirOwn) {
-    CallScheduler scheduler(SchedulerOptions{.workers = 1, .loginWorkers = 1});
+    SchedulerOptions options;
+    options.workers = 1;
+    options.loginWorkers = 1;
+    CallScheduler scheduler(options);
     std::promise<void> releaseLogin;
     std::shared_future<void> loginMayEnd = releaseLogin.get_future().share();
     std::promise<void> loginStarted;
@@ -140,8 +143,10 @@ TEST(CallSchedulerTest, CallsOfASessionNeverOverlapAndAStopRunsWhatIsQueued) {
     std::atomic<int> overlaps = 0;
     std::atomic<int> ran = 0;
     {
-        CallScheduler scheduler(SchedulerOptions{
-            .workers = 8, .loginWorkers = 1, .limits = {.waitingPerSession = calls}});
+        SchedulerOptions options;
+        options.workers = 8;
+        options.limits.waitingPerSession = calls;
+        CallScheduler scheduler(options);
         for (int i = 0; i < calls; ++i)
             ASSERT_EQ(scheduler.submit(CallLane::Work, QStringLiteral("10.0.0.1"),
                                        i % 2 ? QStringLiteral("a") : QStringLiteral("b"),
