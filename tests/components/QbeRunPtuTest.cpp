@@ -54,21 +54,38 @@ TEST_F(QbeRunPtuTest, TheConditionAndTheCompanyNarrowTheRecords) {
     }
 }
 
+// Refused by the engine or by the server's own checks before it, the statement comes back in
+// the message, and the records stay closed on their base statement.
 TEST_F(QbeRunPtuTest, ARefusedStatementLeavesTheRecordsClosedWithTheCriterion) {
-    records.Open();
-    try {
-        const QString statement = runWith(u"> NO_SUCH_COLUMN"_s);
-        FAIL() << statement.toStdString();
-    } catch (const Exception& error) {
-        EXPECT_TRUE(error.message().contains(
-            u"\rCriterio de Busqueda :\rSELECT *\r\nFROM NM_RUVEL WHERE COD_EMPR = 1"
-            u" and (ANO_PROC > NO_SUCH_COLUMN) order by COD_EMPL DESC"_s))
-            << error.message().toStdString();
+    const struct {
+        QString expression;
+        QString reason;
+    } cases[] = {
+        {u"> NO_SUCH_COLUMN"_s, u"NO_SUCH_COLUMN"_s},
+        {u"> 0; VACUUM"_s, u"Only one statement is accepted"_s},
+        {u"> ZV_CREDE.COD_USUA"_s, u"The table ZV_CREDE belongs to the server"_s},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.expression.toStdString());
+        records.Open();
+        try {
+            const QString statement = runWith(test.expression);
+            FAIL() << statement.toStdString();
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.message().contains(test.reason, Qt::CaseInsensitive))
+                << error.message().toStdString();
+            EXPECT_TRUE(error.message().endsWith(
+                u"\rCriterio de Busqueda :\rSELECT *\r\nFROM NM_RUVEL WHERE COD_EMPR = 1"
+                u" and (ANO_PROC "_s +
+                test.expression + u") order by COD_EMPL DESC"_s))
+                << error.message().toStdString();
+        }
+        EXPECT_FALSE(records.Active());
+        EXPECT_EQ(records.CommandText(), base.statement);
+        records.Open();
+        EXPECT_GT(records.RecordCount(), 0);
+        records.Close();
     }
-    EXPECT_FALSE(records.Active());
-    EXPECT_EQ(records.CommandText(), base.statement);
-    records.Open();
-    EXPECT_GT(records.RecordCount(), 0);
 }
 
 } // namespace
