@@ -54,6 +54,28 @@ TEST_F(QbeRunPtuTest, TheConditionAndTheCompanyNarrowTheRecords) {
     }
 }
 
+// Appended after the ORDER BY, the condition became an ordering term and every row came back;
+// ANDed to an OR, it narrowed the last term only.
+TEST_F(QbeRunPtuTest, TheConditionNarrowsABaseWithAnOrderOrAnOr) {
+    const QbeFieldEntry year{u"ANO_PROC"_s, u"Año"_s, u'I', u"2024"_s};
+    const QString condition = qbeCondition({year}, {}, {{}, false, u"yyyy-mm-dd"_s, u'-'});
+    for (const QString& statement :
+         {u"SELECT * FROM NM_RUVEL WHERE COD_EMPR = 1 ORDER BY COD_EMPL"_s,
+          u"SELECT * FROM NM_RUVEL WHERE COD_EMPR = 1 OR COD_EMPR = 2"_s}) {
+        SCOPED_TRACE(statement.toStdString());
+        records.Close();
+        records.setCommandText(statement);
+        records.Open();
+        const int all = records.RecordCount();
+        const QbeBase ordered{statement, analyseQbeStatement(statement), QString(), true};
+        runQbeStatement(records, statement, qbeStatement(ordered, condition), nullptr);
+        ASSERT_GT(records.RecordCount(), 0);
+        EXPECT_LT(records.RecordCount(), all);
+        for (records.First(); !records.Eof(); records.Next())
+            EXPECT_EQ(records.FieldByName(u"ANO_PROC"_s).AsInteger(), 2024);
+    }
+}
+
 // Refused by the engine or by the server's own checks before it, the statement comes back in
 // the message, and the records stay closed on their base statement.
 TEST_F(QbeRunPtuTest, ARefusedStatementLeavesTheRecordsClosedWithTheCriterion) {
