@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace cnm {
@@ -61,6 +62,7 @@ void QbeGrid::setRows(const QList<QStringList>& rows) {
     }
     if (rowCount() > 0)
         setCurrentCell(0, editableColumns_.value(0, 0));
+    fitColumns();
 }
 
 QString QbeGrid::text(int row, int column) const {
@@ -81,13 +83,46 @@ void QbeGrid::finishEditing() {
     }
 }
 
-QSize QbeGrid::sizeHint() const {
+void QbeGrid::setColumnSamples(const QStringList& samples, int stretchColumn) {
+    samples_ = samples;
+    stretchColumn_ = stretchColumn;
+    horizontalHeader()->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
+    fitColumns();
+}
+
+int QbeGrid::naturalWidth(int column) const {
+    // A cell's text has the item view's focus margin on each side, and the grid line.
+    const int margins =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+        (showGrid() ? 1 : 0);
+    const QString sample = samples_.value(column);
+    const int sampleWidth =
+        sample.isEmpty() ? 0 : fontMetrics().horizontalAdvance(sample) + margins;
+    return std::max(
+        {horizontalHeader()->sectionSizeHint(column), sizeHintForColumn(column), sampleWidth});
+}
+
+int QbeGrid::naturalWidth() const {
     int width = frameWidth() * 2 + verticalScrollBar()->sizeHint().width();
     for (int column = 0; column < columnCount(); ++column)
-        width += columnWidth(column);
+        width += naturalWidth(column);
+    return width;
+}
+
+void QbeGrid::fitColumns() {
+    for (int column = 0; column < columnCount(); ++column)
+        if (column != stretchColumn_)
+            setColumnWidth(column, naturalWidth(column));
+}
+
+QSize QbeGrid::sizeHint() const {
     const int rows = std::clamp(rowCount(), 6, 14);
-    return {width, horizontalHeader()->height() + rows * verticalHeader()->defaultSectionSize() +
-                       frameWidth() * 2};
+    return {naturalWidth(), horizontalHeader()->height() +
+                                rows * verticalHeader()->defaultSectionSize() + frameWidth() * 2};
+}
+
+QSize QbeGrid::minimumSizeHint() const {
+    return {naturalWidth(), QTableWidget::minimumSizeHint().height()};
 }
 
 } // namespace cnm

@@ -13,11 +13,18 @@ void runQbeStatement(ClientDataSet& dataSet, const QString& baseStatement, const
     dataSet.setCommandText(statement);
     if (setupParameters)
         setupParameters();
-    try {
-        dataSet.Open();
-    } catch (const EDatabaseError& error) {
+    const auto restoreBase = [&] {
         dataSet.Close();
         dataSet.setCommandText(baseStatement);
+    };
+    try {
+        dataSet.Open();
+    } catch (const EAbort&) {
+        restoreBase(); // a silent abort stays silent
+        throw;
+    } catch (const Exception& error) {
+        // Whether the server's own checks or the engine refused it, the user sees what ran.
+        restoreBase();
         throw Exception(error.message() + u"\rCriterio de Busqueda :\r"_s + statement);
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/SqlText.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 namespace cnm {
 namespace {
@@ -44,66 +45,162 @@ QList<QbeColumnFilter> filled(const QList<QbeColumnFilter>& filters) {
     return result;
 }
 
-// The base statement cut into its FROM part, its own condition and its ORDER BY.
+// The base statement cut at its clauses, as the text between their keywords. A condition
+// added to it goes at the end of its WHERE part, before the clauses that follow.
 struct BaseParts {
-    QString from;
-    QString where;
-    QString orderBy;
+    bool readable = false; // the reader saw the whole statement
+    QString head;          // up to and including the WHERE keyword, or the whole FROM part
+    QString from;          // the FROM part less its keyword
+    bool hasWhere = false;
+    QString where;             // the WHERE part less its keyword
+    bool whereHoldsOr = false; // an OR outside parentheses: ANDed as it is, it would narrow
+                               // its last term only
+    QString grouping;          // GROUP BY, HAVING, WINDOW
+    QString orderBy;           // ORDER BY and its terms
+    QString limit;             // LIMIT, OFFSET, FETCH
 };
 
+enum class Clause { Select, From, Where, Grouping, OrderBy, Limit };
+
+// The clause that a word outside parentheses opens, if any; clauses come in this order only.
+std::optional<Clause> clauseOpenedBy(const QList<SqlToken>& tokens, qsizetype i) {
+    const SqlToken& token = tokens[i];
+    if (token.depth != 0)
+        return std::nullopt;
+    if (token.isWord("FROM"_L1))
+        return Clause::From;
+    if (token.isWord("WHERE"_L1))
+        return Clause::Where;
+    if (token.isWord("GROUP"_L1) || token.isWord("HAVING"_L1) || token.isWord("WINDOW"_L1))
+        return Clause::Grouping;
+    if (token.isWord("ORDER"_L1) && i + 1 < tokens.size() && tokens[i + 1].isWord("BY"_L1))
+        return Clause::OrderBy;
+    if (token.isWord("LIMIT"_L1) || token.isWord("OFFSET"_L1) || token.isWord("FETCH"_L1))
+        return Clause::Limit;
+    return std::nullopt;
+}
+
 BaseParts partsOf(const QString& statement) {
-    const QList<SqlToken> tokens = readSql(statement).tokens;
-    qsizetype from = -1, where = -1, order = -1;
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].depth != 0)
-            continue;
-        if (from < 0 && tokens[i].isWord("FROM"_L1))
-            from = i;
-        else if (from >= 0 && where < 0 && order < 0 && tokens[i].isWord("WHERE"_L1))
-            where = i;
-        else if (from >= 0 && order < 0 && tokens[i].isWord("ORDER"_L1))
-            order = i;
-    }
+    const SqlReading reading = readSql(statement);
+    QList<SqlToken> tokens = reading.tokens;
     BaseParts parts;
-    if (from < 0)
+    parts.readable =
+        !reading.problem || (reading.problem->kind != SqlProblemKind::UnclosedLiteral &&
+                             reading.problem->kind != SqlProblemKind::UnclosedQuotedName &&
+                             reading.problem->kind != SqlProblemKind::UnclosedComment);
+    if (!tokens.isEmpty() && tokens.last().isSymbol(";"_L1))
+        tokens.removeLast();
+    if (!parts.readable || tokens.isEmpty())
         return parts;
-    const auto textBetween = [&](qsizetype first, qsizetype last) {
-        return first >= last
-                   ? QString()
-                   : statement.mid(tokens[first].begin, tokens[last - 1].end - tokens[first].begin);
+
+    // The first token of each clause, keyword included; -1 for a clause not there.
+    qsizetype first[6] = {0, -1, -1, -1, -1, -1};
+    int current = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        if (const auto clause = clauseOpenedBy(tokens, i);
+            clause && static_cast<int>(*clause) > current && first[static_cast<int>(*clause)] < 0)
+            first[current = static_cast<int>(*clause)] = i;
+
+    const auto endOf = [&](int clause) {
+        for (int next = clause + 1; next < 6; ++next)
+            if (first[next] >= 0)
+                return first[next];
+        return tokens.size();
     };
-    const qsizetype end = tokens.size();
-    const qsizetype fromEnd = where >= 0 ? where : (order >= 0 ? order : end);
-    parts.from = textBetween(from + 1, fromEnd);
-    if (where >= 0)
-        parts.where = textBetween(where + 1, order >= 0 ? order : end);
-    if (order >= 0)
-        parts.orderBy = textBetween(order, end);
+    const auto textOf = [&](qsizetype begin, qsizetype end) {
+        return begin >= end
+                   ? QString()
+                   : statement.mid(tokens[begin].begin, tokens[end - 1].end - tokens[begin].begin);
+    };
+    const auto clauseText = [&](Clause clause, qsizetype keywords) {
+        const int index = static_cast<int>(clause);
+        return first[index] < 0 ? QString() : textOf(first[index] + keywords, endOf(index));
+    };
+
+    const int where = static_cast<int>(Clause::Where);
+    const qsizetype headEnd = first[where] >= 0 ? first[where] + 1 : endOf(where);
+    parts.head = headEnd < tokens.size() && first[where] >= 0
+                     ? statement.left(tokens[headEnd].begin)
+                     : statement.left(tokens[headEnd - 1].end);
+    parts.from = clauseText(Clause::From, 1);
+    parts.hasWhere = first[where] >= 0;
+    parts.where = clauseText(Clause::Where, 1);
+    for (qsizetype i = headEnd; first[where] >= 0 && i < endOf(where); ++i)
+        parts.whereHoldsOr =
+            parts.whereHoldsOr || (tokens[i].depth == 0 && tokens[i].isWord("OR"_L1));
+    parts.grouping = clauseText(Clause::Grouping, 0);
+    parts.orderBy = clauseText(Clause::OrderBy, 0);
+    parts.limit = clauseText(Clause::Limit, 0);
     return parts;
 }
 
-// The condition text opens with WHERE when nothing preceded it; here something always does.
-QString asFollowingCondition(const QString& condition) {
-    static const QRegularExpression openingWhere(u"^\\s*where\\s"_s,
-                                                 QRegularExpression::CaseInsensitiveOption);
-    QString text = condition;
-    return text.replace(openingWhere, u" and "_s);
+// The user's condition text split into its conditions and its own ORDER BY, if it has one.
+struct ConditionParts {
+    QString filter;
+    QString orderBy;
+};
+
+ConditionParts partsOfCondition(const QString& condition) {
+    const QList<SqlToken> tokens = readSql(condition).tokens;
+    for (qsizetype i = 0; i < tokens.size(); ++i)
+        if (clauseOpenedBy(tokens, i) == Clause::OrderBy) {
+            QString filter = condition.left(tokens[i].begin);
+            while (!filter.isEmpty() && filter.back().isSpace())
+                filter.chop(1);
+            return {filter, u' ' + condition.mid(tokens[i].begin)};
+        }
+    return {condition, {}};
 }
 
-} // namespace
+// The condition text opens with WHERE or AND as the dialog thought; what it follows decides.
+QString joinedCondition(const QString& condition, bool followsCondition) {
+    static const QRegularExpression openingWhere(u"^\\s*where\\s"_s,
+                                                 QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression openingAnd(u"^\\s*and\\s"_s,
+                                               QRegularExpression::CaseInsensitiveOption);
+    QString text = condition;
+    return followsCondition ? text.replace(openingWhere, u" and "_s)
+                            : text.replace(openingAnd, u" where "_s);
+}
 
-QString qbeCompanyCondition(const QbeBase& base) {
+// What follows the conditions: the base's grouping, the user's ORDER BY or else the base's,
+// and the base's LIMIT.
+QString clausesAfterCondition(const BaseParts& parts, const ConditionParts& condition) {
+    QString text;
+    if (!parts.grouping.isEmpty())
+        text += u' ' + parts.grouping;
+    if (!condition.orderBy.isEmpty())
+        text += condition.orderBy;
+    else if (!parts.orderBy.isEmpty())
+        text += u' ' + parts.orderBy;
+    if (!parts.limit.isEmpty())
+        text += u' ' + parts.limit;
+    return text;
+}
+
+QString companyCondition(const QbeBase& base, bool followsCondition) {
     if (!isCompanySet(base.companyCode))
         return {};
     const QString table =
         base.shape.join || base.shape.alias ? base.shape.companyTable + u'.' : QString();
-    return ((base.hasWhere ? u" AND "_s : u" WHERE "_s) + table + u"COD_EMPR = "_s +
+    return ((followsCondition ? u" AND "_s : u" WHERE "_s) + table + u"COD_EMPR = "_s +
             base.companyCode.trimmed())
         .toUpper();
 }
 
+} // namespace
+
 QString qbeStatement(const QbeBase& base, const QString& condition) {
-    return (base.statement.trimmed() + qbeCompanyCondition(base)).trimmed() + condition;
+    const BaseParts parts = partsOf(base.statement);
+    if (!parts.readable) // the server refuses it whatever follows
+        return (base.statement.trimmed() + companyCondition(base, base.hasWhere)).trimmed() +
+               condition;
+    const ConditionParts user = partsOfCondition(condition);
+    const QString company = companyCondition(base, parts.hasWhere);
+    const QString filter = joinedCondition(user.filter, parts.hasWhere || !company.isEmpty());
+    const bool narrowed = !(company + filter).trimmed().isEmpty();
+    const QString where = parts.whereHoldsOr && narrowed ? u'(' + parts.where + u')' : parts.where;
+    return (parts.head + where).trimmed() + company + filter + clausesAfterCondition(parts, user);
 }
 
 QString qbeJoinStatement(const QbeBase& base, const QbeJoinFilters& filters,
@@ -160,12 +257,8 @@ QString qbeJoinStatement(const QbeBase& base, const QbeJoinFilters& filters,
         statement = u"SELECT "_s + table + u".* FROM "_s + parts.from + u" WHERE "_s +
                     baseConditions.join(u" AND "_s);
     }
-    const QString followingCondition = asFollowingCondition(condition);
-    statement += followingCondition;
-    if (!parts.orderBy.isEmpty() &&
-        !followingCondition.contains("order by"_L1, Qt::CaseInsensitive))
-        statement += u' ' + parts.orderBy;
-    return statement;
+    const ConditionParts user = partsOfCondition(condition);
+    return statement + joinedCondition(user.filter, true) + clausesAfterCondition(parts, user);
 }
 
 } // namespace cnm

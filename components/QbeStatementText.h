@@ -13,7 +13,7 @@ struct QbeBase {
     QString statement;              // the dataset's own statement
     QbeStatementShape shape;        // as analyseQbeStatement read it
     QString companyCode;            // blank or "0": every company
-    bool hasWhere = false;          // the base statement already filters
+    bool hasWhere = false;          // the owner says the base statement already filters
     bool hasContractNumber = false; // the dataset's fields include NRO_CONT
 };
 
@@ -29,10 +29,9 @@ struct QbeJoinFilters {
     QString statusLetters;           // NM_CONTR.IND_ACTI values, one letter each
 };
 
-// The company condition for the base statement: " WHERE ..." or " AND ...", or nothing.
-QString qbeCompanyCondition(const QbeBase& base);
-
-// Base statement, company condition and condition text.
+// Base statement, company condition and condition text. Both conditions go at the end of the
+// base's WHERE part, before its grouping, ORDER BY and LIMIT; a base condition that holds an
+// OR is parenthesised first. The condition's own ORDER BY takes the place of the base's.
 QString qbeStatement(const QbeBase& base, const QString& condition);
 
 // The same narrowed further by the contract and employee filters and the status letters.

@@ -14,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -89,6 +88,10 @@ QPushButton* button(const QString& caption, QWidget* parent) {
 
 } // namespace
 
+QString TZQBE::typicalExpression() {
+    return u"between '2024-01-01' and '2024-12-31'"_s;
+}
+
 TZQBE::TZQBE(QWidget* parent)
     : QDialog(parent), pages_(new QTabWidget(this)),
       grid_(new QbeGrid({u"DESCRIPCION"_s, u"EXPRESION QBE"_s, u"TIPO"_s, u"CAMPO"_s}, {Expression},
@@ -114,17 +117,9 @@ TZQBE::TZQBE(QWidget* parent)
     setSizeGripEnabled(true);
 
     grid_->setObjectName(u"StringGrid1"_s);
-    grid_->setColumnWidth(Description, 180);
-    grid_->setColumnWidth(Expression, 280);
-    grid_->setColumnWidth(Type, 44);
-    grid_->setColumnWidth(Reference, 110);
-    grid_->horizontalHeader()->setSectionResizeMode(Expression, QHeaderView::Stretch);
-    for (auto* filterGrid : {contractGrid_, employeeGrid_}) {
-        filterGrid->setColumnWidth(FilterLabel, 190);
-        filterGrid->setColumnWidth(FilterValue, 300);
-        filterGrid->setColumnWidth(FilterColumnName, 110);
-        filterGrid->horizontalHeader()->setSectionResizeMode(FilterValue, QHeaderView::Stretch);
-    }
+    grid_->setColumnSamples({{}, typicalExpression(), {}, {}}, Expression);
+    for (auto* filterGrid : {contractGrid_, employeeGrid_})
+        filterGrid->setColumnSamples({{}, typicalExpression(), {}}, FilterValue);
     contractGrid_->setObjectName(u"SGAdicContr"_s);
     employeeGrid_->setObjectName(u"SGAdicEmple"_s);
     contractSwitch_->setObjectName(u"CBAdicContr"_s);

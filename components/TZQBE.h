@@ -44,6 +44,8 @@ public:
                  QbeAdditionalFilters& filters);
     // The condition and order text of the accepted dialog.
     const QString& Consulta() const { return consulta_; }
+    // An expression as long as users commonly write: the expression columns show it whole.
+    static QString typicalExpression();
 
     // The parts a test drives.
     QTabWidget& PageControl() const { return *pages_; }

@@ -402,22 +402,21 @@ TEST_F(ListOfValues, TheQueryByExampleTakesTheShortDateFormat) {
     formats.shortDateFormat = saved;
 }
 
-// A statement the server refuses is reported, with the criterion when the engine refused
-// it; the list does not show and nothing is written, in the list's own table or in the
-// record.
+// A statement the server refuses is reported with the criterion, whether the engine or the
+// server's own checks refused it; the list does not show and nothing is written, in the
+// list's own table or in the record.
 TEST_F(ListOfValues, ARefusedStatementIsReportedAndTheListDoesNotShow) {
-    const QString criterion = QStringLiteral("\rCriterio de Busqueda :\r");
     const struct {
         QStringList sql;
-        QString reported; // the end of the message
+        QString reason; // what the server said
     } cases[] = {
-        {{"SELECT COD_EMPL, NO_SUCH_COLUMN FROM BI_EMPLE"},
-         criterion + lovStructureOnlyStatement({"SELECT COD_EMPL, NO_SUCH_COLUMN FROM BI_EMPLE"})},
+        {{"SELECT COD_EMPL, NO_SUCH_COLUMN FROM BI_EMPLE"}, "NO_SUCH_COLUMN"},
         // Refused by the server's checks before the engine sees it.
         {{"SELECT COD_EMPL FROM BI_EMPLE;", "DELETE FROM BI_EMPLE"},
          "Only one statement is accepted; a second one starts at position 50"},
-        {{"SELECT * FROM ZV_ACCES"},
-         "The table ZV_ACCES belongs to the server; clients cannot read or change it"},
+        {{"SELECT * FROM ZV_CREDE"},
+         "The table ZV_CREDE belongs to the server; clients cannot read or change it"},
+        {{"SELECT COD_EMPL INTO EMPLOYEES_COPY FROM BI_EMPLE"}, "The keyword INTO is not accepted"},
     };
     records().Edit();
     const QString before = destination().AsString();
@@ -439,8 +438,11 @@ TEST_F(ListOfValues, ARefusedStatementIsReportedAndTheListDoesNotShow) {
         EXPECT_FALSE(MostrarListaValores(button));
         EXPECT_FALSE(shown);
         ASSERT_EQ(messages.messages().size(), 1);
-        EXPECT_TRUE(messages.messages().first().endsWith(test.reported))
-            << messages.messages().first().toStdString();
+        const QString& message = messages.messages().first();
+        EXPECT_TRUE(message.contains(test.reason, Qt::CaseInsensitive)) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("\rCriterio de Busqueda :\r") +
+                                     lovStructureOnlyStatement(test.sql)))
+            << message.toStdString();
         EXPECT_FALSE(dialog.CdsTmp().Active());
         EXPECT_EQ(button.Valores().Lines(), QStringList{"earlier"});
     }

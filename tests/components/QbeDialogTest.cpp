@@ -20,10 +20,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSet>
 #include <QTabWidget>
 #include <QTest>
@@ -114,6 +116,35 @@ struct QbeUser {
         return entries;
     }
 };
+
+// On every page, each grid column shows its title whole and the expression column a typical
+// expression.
+void expectEveryGridTitleShows(TZQBE& dialog) {
+    const int shownPage = dialog.PageControl().currentIndex();
+    for (int page = 0; page < dialog.PageControl().count(); ++page) {
+        dialog.PageControl().setCurrentIndex(page);
+        QTest::qWait(0);
+        for (const QbeGrid* grid : dialog.findChildren<QbeGrid*>()) {
+            if (!grid->isVisible())
+                continue;
+            SCOPED_TRACE(grid->objectName().toStdString());
+            const QRect where(grid->mapTo(&dialog, QPoint()), grid->size());
+            EXPECT_TRUE(dialog.rect().contains(where));
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                const QString title = grid->horizontalHeaderItem(column)->text();
+                EXPECT_GE(grid->columnWidth(column),
+                          grid->horizontalHeader()->sectionSizeHint(column))
+                    << title.toStdString();
+                if (title == "EXPRESION QBE"_L1) {
+                    EXPECT_GT(grid->columnWidth(column),
+                              grid->fontMetrics().horizontalAdvance(TZQBE::typicalExpression()));
+                }
+            }
+        }
+    }
+    dialog.PageControl().setCurrentIndex(shownPage);
+}
 
 class QbeDialog : public testing::Test {
 protected:
@@ -477,6 +508,7 @@ TEST_F(QbeDialog, TheListOfValuesQueryNarrowsItsOwnStatement) {
 
     clickWhileShown([&](QbeUser user) {
         EXPECT_EQ(user.dialog.StringGrid1().rowCount(), 3);
+        expectEveryGridTitleShows(user.dialog);
         // Enter in the cell being edited keeps the text and accepts.
         user.typeExpression(u"APE_EMPL"_s, u"g%"_s);
         ASSERT_NE(qobject_cast<QLineEdit*>(user.dialog.focusWidget()), nullptr);
@@ -500,7 +532,9 @@ TEST_F(QbeDialog, EveryPageFitsA1024By768ScreenAndTabFollowsTheReadingOrder) {
         dialog.fitInto({0, 0, 1280, 800});
         EXPECT_LE(dialog.width(), 1280);
         EXPECT_LE(dialog.height(), 800);
+        expectEveryGridTitleShows(dialog);
         dialog.fitInto({0, 0, 1024, 768});
+        expectEveryGridTitleShows(dialog);
         for (int page = 0; page < dialog.PageControl().count(); ++page) {
             dialog.PageControl().setCurrentIndex(page);
             QTest::qWait(0);

@@ -39,6 +39,80 @@ TEST(QbeStatementText, TheCompanyConditionPrecedesTheUsersCondition) {
     }
 }
 
+TEST(QbeStatementText, TheConditionsGoAtTheEndOfTheBasesOwnWhere) {
+    const struct {
+        const char* name;
+        const char* statement;
+        const char* company;
+        bool hasWhere;
+        const char* condition;
+        const char* result;
+    } cases[] = {
+        {"WHERE on another line", "SELECT *\r\nFROM BI_EMPLE\r\nWHERE COD_EMPR = 1", "", true,
+         " and (COD_EMPL > 5)",
+         "SELECT *\r\nFROM BI_EMPLE\r\nWHERE COD_EMPR = 1 and (COD_EMPL > 5)"},
+        {"ORDER BY after the WHERE", "SELECT * FROM BI_EMPLE WHERE COD_EMPR = 1 ORDER BY APE_EMPL",
+         "", true, " and (COD_EMPL > 5)",
+         "SELECT * FROM BI_EMPLE WHERE COD_EMPR = 1 and (COD_EMPL > 5) ORDER BY APE_EMPL"},
+        {"ORDER BY without a WHERE", "SELECT * FROM BI_EMPLE ORDER BY APE_EMPL", "3", false,
+         " and (COD_EMPL > 5)",
+         "SELECT * FROM BI_EMPLE WHERE COD_EMPR = 3 and (COD_EMPL > 5) ORDER BY APE_EMPL"},
+        {"the user's order replaces the base's", "SELECT * FROM BI_EMPLE ORDER BY APE_EMPL", "0",
+         false, " where (COD_EMPL > 5) order by NOM_EMPL DESC",
+         "SELECT * FROM BI_EMPLE where (COD_EMPL > 5) order by NOM_EMPL DESC"},
+        {"OR", "SELECT * FROM BI_EMPLE WHERE COD_EMPL = 1 OR COD_EMPL = 2", "3", true,
+         " and (SEX_EMPL = 'F')",
+         "SELECT * FROM BI_EMPLE WHERE (COD_EMPL = 1 OR COD_EMPL = 2) AND COD_EMPR = 3"
+         " and (SEX_EMPL = 'F')"},
+        {"OR with ORDER BY", "SELECT * FROM BI_EMPLE WHERE COD_EMPL = 1 or COD_EMPL = 2 ORDER BY 2",
+         "", true, " and (SEX_EMPL = 'F') order by APE_EMPL ASC",
+         "SELECT * FROM BI_EMPLE WHERE (COD_EMPL = 1 or COD_EMPL = 2) and (SEX_EMPL = 'F')"
+         " order by APE_EMPL ASC"},
+        {"OR already in parentheses", "SELECT * FROM BI_EMPLE WHERE (COD_EMPL = 1 OR COD_EMPL = 2)",
+         "", true, " and (SEX_EMPL = 'F')",
+         "SELECT * FROM BI_EMPLE WHERE (COD_EMPL = 1 OR COD_EMPL = 2) and (SEX_EMPL = 'F')"},
+        {"OR with nothing added", "SELECT * FROM BI_EMPLE WHERE COD_EMPL = 1 OR COD_EMPL = 2", "0",
+         true, "", "SELECT * FROM BI_EMPLE WHERE COD_EMPL = 1 OR COD_EMPL = 2"},
+        {"GROUP BY, HAVING and LIMIT",
+         "SELECT COD_CARG, COUNT(*) FROM NM_CONTR GROUP BY COD_CARG HAVING COUNT(*) > 1"
+         " ORDER BY 2 LIMIT 5",
+         "3", false, " and (IND_ACTI = 'A')",
+         "SELECT COD_CARG, COUNT(*) FROM NM_CONTR WHERE COD_EMPR = 3 and (IND_ACTI = 'A')"
+         " GROUP BY COD_CARG HAVING COUNT(*) > 1 ORDER BY 2 LIMIT 5"},
+        {"a literal holding order by", "SELECT * FROM BI_EMPLE WHERE NOM_EMPL <> 'x order by y'",
+         "", true, " and (UPPER(APE_EMPL) like UPPER('order by'))",
+         "SELECT * FROM BI_EMPLE WHERE NOM_EMPL <> 'x order by y'"
+         " and (UPPER(APE_EMPL) like UPPER('order by'))"},
+        {"ORDER BY inside a subquery",
+         "SELECT * FROM BI_EMPLE WHERE COD_EMPL IN (SELECT COD_EMPL"
+         " FROM NM_CONTR ORDER BY 1 LIMIT 3)",
+         "", true, " and (SEX_EMPL = 'F')",
+         "SELECT * FROM BI_EMPLE WHERE COD_EMPL IN (SELECT COD_EMPL FROM NM_CONTR ORDER BY 1"
+         " LIMIT 3) and (SEX_EMPL = 'F')"},
+        {"comments", "SELECT * FROM BI_EMPLE -- every employee\nORDER BY APE_EMPL /* by name */",
+         "3", false, " and (COD_EMPL > 5)",
+         "SELECT * FROM BI_EMPLE WHERE COD_EMPR = 3 and (COD_EMPL > 5) ORDER BY APE_EMPL"},
+        {"a closing comment", "SELECT * FROM BI_EMPLE WHERE COD_EMPR = 1 -- first only", "", true,
+         " and (COD_EMPL > 5)", "SELECT * FROM BI_EMPLE WHERE COD_EMPR = 1 and (COD_EMPL > 5)"},
+        {"a closing semicolon", "SELECT * FROM BI_EMPLE ORDER BY APE_EMPL;", "3", false, "",
+         "SELECT * FROM BI_EMPLE WHERE COD_EMPR = 3 ORDER BY APE_EMPL"},
+        {"a WHERE the owner did not mark", "SELECT * FROM BI_EMPLE WHERE COD_EMPR = 1", "0", false,
+         " where (COD_EMPL > 5)", "SELECT * FROM BI_EMPLE WHERE COD_EMPR = 1 and (COD_EMPL > 5)"},
+        {"a WHERE the owner marked wrongly", "SELECT * FROM BI_EMPLE", "0", true,
+         " and (COD_EMPL > 5)", "SELECT * FROM BI_EMPLE where (COD_EMPL > 5)"},
+        {"unreadable: appended for the server to refuse", "SELECT * FROM BI_EMPLE WHERE X = 'open",
+         "3", true, " and (A = 1)",
+         "SELECT * FROM BI_EMPLE WHERE X = 'open AND COD_EMPR = 3 and (A = 1)"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QbeBase base = baseOf(QString::fromLatin1(test.statement),
+                                    QString::fromLatin1(test.company), test.hasWhere);
+        EXPECT_EQ(qbeStatement(base, QString::fromLatin1(test.condition)),
+                  QString::fromLatin1(test.result));
+    }
+}
+
 TEST(QbeStatementText, ContractFiltersSelectTheEmployeesThatHoldSuchAContract) {
     const QbeJoinFilters filters{{{u"COD_CARG"_s, u"ger%"_s},
                                   {u"COD_CCOS"_s, u"100"_s},
