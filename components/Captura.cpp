@@ -1,6 +1,7 @@
 #include "components/Captura.h"
 
 #include "components/LovStatement.h"
+#include "components/MagnifierGlyph.h"
 #include "components/QbeRun.h"
 #include "components/TZSDBQbe.h"
 #include "components/TZuveraDBgrid.h"
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -41,19 +41,6 @@ Field* fieldNamed(const DataSet& dataSet, const QString& upperName) {
             return &field;
     }
     return nullptr;
-}
-
-// A magnifier of our own drawing for the search by value.
-QIcon searchGlyph() {
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(47, 124, 187), 2));
-    painter.drawEllipse(QRectF(3, 3, 10, 10));
-    painter.setPen(QPen(QColor(60, 60, 60), 3, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(13, 13), QPointF(17, 17));
-    return QIcon(pixmap);
 }
 
 // Restores a field's tag however the assignment ends.
@@ -92,7 +79,7 @@ TCaptura::TCaptura(QWidget* parent)
 
     cmbCampos_->setMaxVisibleItems(15);
     cmbCampos_->setMinimumContentsLength(20);
-    speedButton1_->setIcon(searchGlyph());
+    speedButton1_->setIcon(magnifierGlyph(20));
     speedButton1_->setFixedSize(28, 28);
     speedButton1_->setToolTip(QStringLiteral("Busqueda por Valor"));
     zsdbQbe1_->setObjectName(QStringLiteral("ZSDBQbe1"));

@@ -3,8 +3,7 @@
 #include "components/LinkColor.h"
 #include "components/LinkCondition.h"
 #include "platform/DataSource.h"
-#include "platform/Dialogs.h"
-#include "platform/Exceptions.h"
+#include "platform/ui/ReportErrors.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -69,12 +68,7 @@ void TZInfoAyuda::Abrir(const QLabel* label) {
     const DataSet* records = dataSource_ ? dataSource_->DataSet() : nullptr;
     if (!found->keys.isEmpty() && (!records || records->IsEmpty()))
         return;
-    try {
-        runner_.run(found->path, condition(*found), found->parameters);
-    } catch (const EAbort&) {
-    } catch (const Exception& error) {
-        dialogs().ShowMessage(error.message());
-    }
+    reportErrors([&] { runner_.run(found->path, condition(*found), found->parameters); });
 }
 
 void TZInfoAyuda::showActive(QLabel& label, bool active) {

@@ -6,8 +6,8 @@
 #include "components/QbeRun.h"
 #include "components/TZQBE.h"
 #include "platform/ClientDataSet.h"
-#include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/ui/ReportErrors.h"
 
 namespace cnm {
 namespace {
@@ -34,14 +34,7 @@ TZSDBQbe::TZSDBQbe(QWidget* parent) : QToolButton(parent) {
     setFixedSize(buttonSide, buttonSide);
     setToolTip(u"Query By Example"_s);
     // Connected first, so that the query has run when anything else connected to clicked runs.
-    connect(this, &QToolButton::clicked, this, [this] {
-        try {
-            Click();
-        } catch (const EAbort&) {
-        } catch (const std::exception& error) {
-            dialogs().ShowMessage(QString::fromUtf8(error.what()));
-        }
-    });
+    connect(this, &QToolButton::clicked, this, [this] { reportErrors([this] { Click(); }); });
 }
 
 void TZSDBQbe::requireDataSet() const {

@@ -4,10 +4,9 @@
 #include "components/GridTitleHeader.h"
 #include "components/LinkCondition.h"
 #include "components/RecordIndicatorHeader.h"
-#include "platform/Dialogs.h"
-#include "platform/Exceptions.h"
 #include "platform/Variant.h"
 #include "platform/ui/FieldText.h"
+#include "platform/ui/ReportErrors.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,22 +14,6 @@
 #include <QToolTip>
 
 namespace cnm {
-namespace {
-
-// Runs a command of the grid's, reporting a failure as the grid's events must: through the
-// dialogs. False when it failed.
-template <class Command> bool reported(Command command) {
-    try {
-        command();
-        return true;
-    } catch (const EAbort&) {
-    } catch (const Exception& error) {
-        dialogs().ShowMessage(error.message());
-    }
-    return false;
-}
-
-} // namespace
 
 TZuveraDBgrid::TZuveraDBgrid(QWidget* parent)
     : QTableView(parent), delegate_(new GridCellDelegate(this)), titles_(new GridTitleHeader(this)),
@@ -157,7 +140,7 @@ void TZuveraDBgrid::runLink(int column) {
     if (!linked_ || !field || model_.currentRow() < 0 ||
         !links_.contains(field->FieldName().toUpper()))
         return;
-    reported([&] {
+    reportErrors([&] {
         runner_.run(linkPath(field->FieldName()), linkCondition(field->FieldName(), *field));
     });
 }
@@ -198,7 +181,7 @@ bool TZuveraDBgrid::beginEditing(const QModelIndex& index) {
     if (!model_.flags(index).testFlag(Qt::ItemIsEditable) || !model_.setCurrentRow(index.row()))
         return false;
     bool editing = false;
-    reported([&] { editing = model_.Edit(); });
+    reportErrors([&] { editing = model_.Edit(); });
     return editing;
 }
 
@@ -241,7 +224,7 @@ void TZuveraDBgrid::keyPressEvent(QKeyEvent* event) {
     // Escape leaves the editor first, then cancels the record's edit.
     if (event->key() == Qt::Key_Escape && state() != QAbstractItemView::EditingState &&
         model_.Editing()) {
-        reported([this] { model_.DataSet()->Cancel(); });
+        reportErrors([this] { model_.DataSet()->Cancel(); });
         event->accept();
         return;
     }

@@ -2,11 +2,9 @@
 
 #include "components/CalendarGlyph.h"
 #include "components/ZuveraDate.h"
-#include "platform/Dialogs.h"
-#include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
+#include "platform/ui/ReportErrors.h"
 
-#include <exception>
 
 namespace cnm {
 namespace {
@@ -27,14 +25,7 @@ TZsFecha::TZsFecha(QWidget* parent) : QToolButton(parent) {
     setAutoRaise(true);
     setFixedSize(buttonSide, buttonSide);
     // Connected first, so that it runs before anything else connected to clicked.
-    connect(this, &QToolButton::clicked, this, [this] {
-        try {
-            Click();
-        } catch (const EAbort&) {
-        } catch (const std::exception& error) {
-            dialogs().ShowMessage(QString::fromUtf8(error.what()));
-        }
-    });
+    connect(this, &QToolButton::clicked, this, [this] { reportErrors([this] { Click(); }); });
 }
 
 void TZsFecha::Click() {
