@@ -7,8 +7,26 @@
 #include <QSaveFile>
 
 namespace cnm {
+namespace {
+
+AppServer& appServerOf(RecordSource* connection) {
+    if (!connection)
+        throw Exception(QStringLiteral("There is no connection to the application server"));
+    auto* suiteConnection = dynamic_cast<DCOMConnection*>(connection);
+    if (!suiteConnection)
+        throw Exception(QStringLiteral("The connection reaches no application server"));
+    return suiteConnection->appServer();
+}
+
+} // namespace
 
 int ExecRemoteFunctionTS(DCOMConnection& DCOMConn, const QString& FunctionName,
+                         const Variant& pDataIn, Variant& pDataOut, QString& pStError) {
+    return ExecRemoteFunctionTS(static_cast<RecordSource*>(&DCOMConn), FunctionName, pDataIn,
+                                pDataOut, pStError);
+}
+
+int ExecRemoteFunctionTS(RecordSource* DCOMConn, const QString& FunctionName,
                          const Variant& pDataIn, Variant& pDataOut, QString& pStError) {
     pDataOut = Variant();
     pStError.clear();
@@ -21,7 +39,7 @@ int ExecRemoteFunctionTS(DCOMConnection& DCOMConn, const QString& FunctionName,
             request.append(pDataIn[i]);
         Variant requestArray = VarArrayOf(request);
         Variant reply;
-        const int status = DCOMConn.appServer().Generic(requestArray, reply);
+        const int status = appServerOf(DCOMConn).Generic(requestArray, reply);
         pDataOut = VarArrayOf({});
         if (reply.isArray()) {
             pStError = reply[0].toString();
