@@ -3,6 +3,7 @@
 #include "forms/CompanyCurrency.h"
 #include "forms/ControlHelpers.h"
 #include "forms/LanguageStartUp.h"
+#include "forms/LinkedLibrariesDialog.h"
 #include "forms/OptionDialog.h"
 #include "forms/PendingChanges.h"
 #include "forms/TextBetweenMarkers.h"
@@ -108,6 +109,10 @@ void TFrmCliAncestro::CenterControl(QWidget* aControl, const QWidget* aParent, b
 QString TFrmCliAncestro::CopyFromTo(const QString& S, const QString& A, const QString& B,
                                     bool IncludeAB) {
     return textBetweenMarkers(S, A, B, IncludeAB ? Markers::Included : Markers::Excluded);
+}
+
+void TFrmCliAncestro::MostrarLibreriasVinculadas() {
+    showLinkedLibraries(this);
 }
 
 } // namespace cnm

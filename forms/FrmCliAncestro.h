@@ -22,7 +22,7 @@ class DCOMConnection;
 // The base of every form of the client modules. It keeps the suite's names and hands each
 // concern to its own piece: remote/RemoteCall (remote calls), ParameterDictionary,
 // CompanyCurrency, PendingChanges, ZDatasetToExportList, OptionDialog, ControlHelpers,
-// TextBetweenMarkers and LanguageStartUp.
+// TextBetweenMarkers, LanguageStartUp and LinkedLibrariesDialog.
 class TFrmCliAncestro : public QWidget {
 public:
     explicit TFrmCliAncestro(QWidget* parent = nullptr);
@@ -75,6 +75,11 @@ public:
     // The text between markers A and B ("BOF" and "EOF" stand for the ends), with or without
     // the markers.
     static QString CopyFromTo(const QString& S, const QString& A, const QString& B, bool IncludeAB);
+
+protected:
+    // Menu handler of "Librerías Vinculadas": the linked libraries, in a dialog owned by this
+    // form.
+    void MostrarLibreriasVinculadas();
 };
 
 } // namespace cnm
