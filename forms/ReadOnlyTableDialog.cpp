@@ -72,7 +72,7 @@ void showReadOnlyTable(QWidget* parent, const QString& objectName, const QString
     layout->addWidget(table);
     layout->addWidget(buttons);
 
-    // Whole columns where the screen allows; past it the table scrolls.
+    // Whole columns where the screen allows; past it the last column gives way.
     const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const QSize room = screen->availableGeometry().size() - QSize(40, 40);
     const QMargins margins = layout->contentsMargins();
