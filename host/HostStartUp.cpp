@@ -1,7 +1,5 @@
 #include "host/HostStartUp.h"
 
-#include "platform/Exceptions.h"
-
 #include <exception>
 
 namespace cnm {
@@ -43,8 +41,6 @@ std::optional<QString> HostStartUp::attempt(const LoginFields& fields) {
     session.serverComputer = fields.server;
     try {
         start(session);
-    } catch (const Exception& refusal) {
-        return refusal.message();
     } catch (const std::exception& refusal) {
         return QString::fromUtf8(refusal.what());
     }

@@ -223,6 +223,26 @@ TEST_F(LoginTest, ARefusalIsShownAndTheDialogOfferedAgainWithNothingLost) {
     host.startUp.window().close();
 }
 
+TEST_F(LoginTest, ARefusalOfSeveralLinesIsShownLineByLineAndAsPlainText) {
+    // The connection's refusal breaks its lines with a lone CR.
+    const QString refusal =
+        u"SDCOM DCOMCnction. Non successful connection Server!\r\rComputerName: "
+        "127.0.0.1:1\rServer Name: ZNmRuvel.ZNmRuvelDmr\r\rError message:\r<b>failed</b>"_s;
+    LoginDialog dialog;
+    dialog.setFields({u"ADMIN"_s, u"demo-admin"_s, u"127.0.0.1:1"_s});
+    dialog.setAttempt([&](const LoginFields&) { return std::optional<QString>(refusal); });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("refusal"));
+    EXPECT_EQ(label->text(), QString(refusal).replace(u'\r', u'\n'));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_LE(dialog.height(), 768);
+    test::saveScreenshot(dialog, QStringLiteral("host-login-connection-refused"));
+}
+
 TEST_F(LoginTest, CancellingLeavesWithoutEnteringTheModule) {
     const struct {
         const char* name;
