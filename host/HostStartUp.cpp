@@ -3,8 +3,10 @@
 #include <exception>
 
 namespace cnm {
+namespace {
 
-QString VersionText(const QString& versionAndDate) {
+// The version text the dialog shows for the session's "version;date".
+QString versionText(const QString& versionAndDate) {
     const QString version = versionAndDate.section(u';', 0, 0).trimmed();
     const QString date = versionAndDate.section(u';', 1, 1).trimmed();
     if (version.isEmpty())
@@ -13,10 +15,12 @@ QString VersionText(const QString& versionAndDate) {
                           : QStringLiteral("Versión %1 (%2)").arg(version, date);
 }
 
+} // namespace
+
 HostStartUp::HostStartUp(const HostOptions& options, const QString& modulePath)
     : session_(options.session), skipLoginDialog_(options.skipLoginDialog), window_(modulePath) {
     dialog_.setFields({session_.userCode, session_.password, session_.serverComputer});
-    dialog_.setVersionText(VersionText(session_.versionAndDate));
+    dialog_.setVersionText(versionText(session_.versionAndDate));
     dialog_.setAttempt([this](const LoginFields& fields) { return attempt(fields); });
     // Only a cancelled login ends the program, not the dialog giving way to the window.
     dialog_.setAttribute(Qt::WA_QuitOnClose, false);

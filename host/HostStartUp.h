@@ -37,7 +37,4 @@ private:
     std::function<void()> started_;
 };
 
-// The version text the dialog shows for the session's "version;date".
-QString VersionText(const QString& versionAndDate);
-
 } // namespace cnm
