@@ -2,10 +2,22 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
+#include <QLocale>
 #include <QTextStream>
 #include <cstdio>
 
 namespace cnm {
+namespace {
+
+// The build date in the suite's day/month/year form ("Dec  4 2026" becomes "04/12/2026").
+QString buildDate() {
+    const QDate date =
+        QLocale::c().toDate(QStringLiteral(__DATE__).simplified(), QStringLiteral("MMM d yyyy"));
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
 
 HostCommandLine ParseHostOptions(const QStringList& arguments) {
     QCommandLineParser parser;
@@ -38,18 +50,24 @@ HostCommandLine ParseHostOptions(const QStringList& arguments) {
     const QCommandLineOption version(
         QStringLiteral("client-version"),
         QStringLiteral("Host version and build date, \"version;date\"."), QStringLiteral("text"),
-        QStringLiteral("1.0;") + QStringLiteral(__DATE__));
+        QStringLiteral("1.0;") + buildDate());
     const QCommandLineOption module(QStringLiteral("module"),
                                     QStringLiteral("Path of libCNmRuvel.so."),
                                     QStringLiteral("path"));
     const QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
-        QStringLiteral("Save a picture of the window after start-up."), QStringLiteral("file"));
+        QStringLiteral("Save a picture of the first window shown (the login dialog, or the "
+                       "module's window when the dialog is skipped)."),
+        QStringLiteral("file"));
     const QCommandLineOption quit(
         QStringLiteral("quit-after-start"),
-        QStringLiteral("Leave once the window has been shown (and saved)."));
+        QStringLiteral("Leave once the first window has been shown (and saved)."));
+    const QCommandLineOption noLoginDialog(
+        QStringLiteral("no-login-dialog"),
+        QStringLiteral("Enter the module at once with --user and the password, without the "
+                       "login dialog; the dialog is shown when either is missing."));
     parser.addOptions({kind, loginKey, server, user, password, passwordStdin, rights, filter,
-                       version, module, screenshot, quit});
+                       version, module, screenshot, quit, noLoginDialog});
 
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
@@ -73,6 +91,7 @@ HostCommandLine ParseHostOptions(const QStringList& arguments) {
     options.modulePath = parser.value(module);
     options.screenshotPath = parser.value(screenshot);
     options.quitAfterStart = parser.isSet(quit);
+    options.skipLoginDialog = parser.isSet(noLoginDialog);
     if (parser.isSet(passwordStdin)) {
         QTextStream in(stdin);
         options.session.password = in.readLine();

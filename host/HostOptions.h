@@ -12,8 +12,11 @@ namespace cnm {
 struct HostOptions {
     SessionArguments session;
     QString modulePath;     // libCNmRuvel.so; default beside the host, else where installed
-    QString screenshotPath; // save the window here once it is shown
+    QString screenshotPath; // save the first window here once it is shown
     bool quitAfterStart = false;
+    // Enter the module at once, without the login dialog, when the user and the password are
+    // given.
+    bool skipLoginDialog = false;
 };
 
 // The options to run with, or none once the help text (exit code 0) or an error (exit code 2)

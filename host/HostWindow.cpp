@@ -4,11 +4,7 @@
 #include "platform/Exceptions.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QResizeEvent>
-#include <QWindow>
 
 namespace cnm {
 namespace {
@@ -17,22 +13,12 @@ const char16_t* wide(const QString& text) {
     return reinterpret_cast<const char16_t*>(text.utf16());
 }
 
-// Beside the host in the build tree; in the private library folder (CNM_INSTALLED_MODULE_FOLDER,
-// relative to the host, from cmake/Install.cmake) once installed.
-QString defaultModulePath() {
-    const QDir hostFolder(QCoreApplication::applicationDirPath());
-    const QString beside = hostFolder.filePath(QStringLiteral("libCNmRuvel.so"));
-    const QString installed = QDir::cleanPath(
-        hostFolder.filePath(QStringLiteral(CNM_INSTALLED_MODULE_FOLDER "/libCNmRuvel.so")));
-    return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed;
-}
-
 } // namespace
 
-HostWindow::HostWindow(const HostOptions& options) : options_(options) {
+HostWindow::HostWindow(const QString& modulePath) : modulePath_(modulePath) {
     setWindowTitle(QStringLiteral("CNmRuvel"));
     resize(1024, 700);
-    module_.setFileName(options_.modulePath.isEmpty() ? defaultModulePath() : options_.modulePath);
+    module_.setFileName(modulePath_);
 }
 
 HostWindow::~HostWindow() {
@@ -47,14 +33,31 @@ QFunctionPointer HostWindow::resolve(const char* name) {
     return function;
 }
 
-void HostWindow::start() {
-    if (!module_.load())
-        throw Exception(QStringLiteral("Cannot load the module: %1").arg(module_.errorString()));
+void HostWindow::start(const SessionArguments& session) {
+    if (!module_.load()) {
+        const QString reason = module_.errorString();
+        // A failed load keeps the last name variant it tried: the next attempt starts afresh.
+        module_.setFileName(modulePath_);
+        throw Exception(QStringLiteral("Cannot load the module: %1").arg(reason));
+    }
     auto enter = reinterpret_cast<decltype(&ZOpLoadDllW)>(resolve("ZOpLoadDllW"));
-    const SessionArguments& o = options_.session;
-    quintptr handle = enter(nullptr, wide(o.connectionKind), wide(o.loginKey),
-                            wide(o.serverComputer), wide(o.userCode), wide(o.password),
-                            wide(o.userRights), wide(o.filter), wide(o.versionAndDate));
+    auto leave = reinterpret_cast<decltype(&ZOpUnLoadDll)>(resolve("ZOpUnLoadDll"));
+    try {
+        embed(enter(nullptr, wide(session.connectionKind), wide(session.loginKey),
+                    wide(session.serverComputer), wide(session.userCode), wide(session.password),
+                    wide(session.userRights), wide(session.filter), wide(session.versionAndDate)));
+    } catch (...) {
+        // A refused entry may leave its data module, or even its window, behind.
+        if (moduleWindow_ && centralWidget() == moduleWindow_)
+            takeCentralWidget();
+        moduleWindow_ = nullptr;
+        setWindowTitle(QStringLiteral("CNmRuvel"));
+        leave();
+        throw;
+    }
+}
+
+void HostWindow::embed(quintptr handle) {
     // The module lives in this process, so its window is one of our widgets.
     moduleWindow_ = QWidget::find(static_cast<WId>(handle));
     if (!moduleWindow_)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/HostOptions.h"
+#include "contract/SessionArguments.h"
 
 #include <QLibrary>
 #include <QMainWindow>
@@ -11,11 +11,15 @@ namespace cnm {
 // it returns; forwards resizes and unloads the module when closed.
 class HostWindow : public QMainWindow {
 public:
-    explicit HostWindow(const HostOptions& options);
+    explicit HostWindow(const QString& modulePath);
     ~HostWindow() override;
 
-    // Loads and enters the module; raises Exception with the reason when that fails.
-    void start();
+    // Loads the module when it is not yet and enters it with the session. When that fails it
+    // raises Exception with the reason, or lets the module's own error through, after the
+    // module has freed what it had made, so that another session may be tried.
+    void start(const SessionArguments& session);
+    // The module's window, while the module runs.
+    QWidget* moduleWindow() const { return moduleWindow_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -23,9 +27,10 @@ protected:
 
 private:
     QFunctionPointer resolve(const char* name);
+    void embed(quintptr handle);
     void unload();
 
-    HostOptions options_;
+    QString modulePath_;
     QLibrary module_;
     QWidget* moduleWindow_ = nullptr;
 };

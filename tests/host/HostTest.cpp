@@ -27,9 +27,9 @@ HostRun runHost(const QStringList& arguments) {
 TEST(HostTest, ShowsTheModuleWindowAndSavesAScreenshot) {
     QTemporaryDir folder;
     const QString picture = folder.filePath(QStringLiteral("host.png"));
-    HostRun run =
-        runHost({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("--screenshot"),
-                 picture, QStringLiteral("--quit-after-start")});
+    HostRun run = runHost({QStringLiteral("--no-login-dialog"), QStringLiteral("--user"),
+                           QStringLiteral("ADMIN"), QStringLiteral("--screenshot"), picture,
+                           QStringLiteral("--quit-after-start")});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.out.startsWith(
         QStringLiteral("NM : GESTION Y ADMON. DE REC. HUMANOS - Nómina - Participación de los "
@@ -43,9 +43,27 @@ TEST(HostTest, ShowsTheModuleWindowAndSavesAScreenshot) {
     EXPECT_FALSE(run.out.contains(QStringLiteral("from-env")));
 }
 
+TEST(HostTest, TheLoginDialogComesFirstAndItsPictureIsSaved) {
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("login.png"));
+    // A user and a password alone only fill the dialog in.
+    HostRun run =
+        runHost({QStringLiteral("--user"), QStringLiteral("ADMIN"), QStringLiteral("--screenshot"),
+                 picture, QStringLiteral("--quit-after-start")});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out, QStringLiteral("screenshot: ") + picture + u'\n');
+    QImage image(picture);
+    ASSERT_FALSE(image.isNull());
+    // The dialog, not the module's window.
+    EXPECT_LT(image.width(), 800);
+    EXPECT_LT(image.height(), 400);
+}
+
 TEST(HostTest, ReportsAModuleThatCannotBeLoaded) {
-    HostRun run = runHost({QStringLiteral("--module"), QStringLiteral("/nonexistent/libX.so"),
-                           QStringLiteral("--quit-after-start")});
+    HostRun run =
+        runHost({QStringLiteral("--no-login-dialog"), QStringLiteral("--user"),
+                 QStringLiteral("ADMIN"), QStringLiteral("--module"),
+                 QStringLiteral("/nonexistent/libX.so"), QStringLiteral("--quit-after-start")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot load the module"))) << qPrintable(run.err);
 }
@@ -54,6 +72,7 @@ TEST(HostTest, HelpSucceedsAndAnUnknownOptionFails) {
     HostRun help = runHost({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("--password-stdin"))) << qPrintable(help.out);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--no-login-dialog"))) << qPrintable(help.out);
     HostRun all = runHost({QStringLiteral("--help-all")});
     EXPECT_EQ(all.exitCode, 0);
     EXPECT_TRUE(all.out.contains(QStringLiteral("-platform"))) << qPrintable(all.out);
