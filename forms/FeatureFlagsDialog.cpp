@@ -19,8 +19,8 @@ void showFeatureFlags(QWidget* parent, RecordSource& connection, const QString& 
         .ParamByName(QStringLiteral("P_COD_PROG"))
         .setAsString(program.trimmed().toUpper());
     flags.Open();
-    flags.FieldByName(QStringLiteral("COD_VARI")).setDisplayLabel(QStringLiteral("Flag"));
-    flags.FieldByName(QStringLiteral("VAL_VARI")).setDisplayLabel(QStringLiteral("Value"));
+    flags.FieldByName(QStringLiteral("COD_VARI")).setDisplayLabel(QStringLiteral("Variable"));
+    flags.FieldByName(QStringLiteral("VAL_VARI")).setDisplayLabel(QStringLiteral("Valor"));
 
     DataSource source;
     source.setAutoEdit(false);

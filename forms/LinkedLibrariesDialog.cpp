@@ -11,13 +11,13 @@ namespace {
 QString stateText(LibraryState state) {
     switch (state) {
     case LibraryState::Loaded:
-        return QStringLiteral("Loaded");
+        return QStringLiteral("Cargada");
     case LibraryState::Found:
-        return QStringLiteral("Found");
+        return QStringLiteral("Encontrada");
     case LibraryState::Missing:
         break;
     }
-    return QStringLiteral("Missing");
+    return QStringLiteral("No encontrada");
 }
 
 QList<QStandardItem*> rowOf(const LibraryLocation& location) {
@@ -36,8 +36,8 @@ QList<QStandardItem*> rowOf(const LibraryLocation& location) {
 
 void showLinkedLibraries(QWidget* parent, const QString& libraryFolder) {
     QStandardItemModel model;
-    model.setHorizontalHeaderLabels({QStringLiteral("Library"), QStringLiteral("Purpose"),
-                                     QStringLiteral("State"), QStringLiteral("Path")});
+    model.setHorizontalHeaderLabels({QStringLiteral("Librería"), QStringLiteral("Uso"),
+                                     QStringLiteral("Estado"), QStringLiteral("Ruta")});
     for (const LibraryLocation& location : locateLinkedLibraries(libraryFolder))
         model.appendRow(rowOf(location));
     showReadOnlyTable(parent, QStringLiteral("linkedLibrariesDialog"),

@@ -34,14 +34,15 @@ LibraryState stateOf(const QString& path) {
 
 const QList<LinkedLibrary>& linkedLibraries() {
     static const QList<LinkedLibrary> libraries{
-        library(QStringLiteral("ZOprGrafica"), "Graphs"),
-        library(QStringLiteral("ZOpError"), "Error display"),
-        library(QStringLiteral("ZOpCorreo"), "E-mail"),
-        library(QStringLiteral("ZOpManRepo"), "Report manager"),
-        library(QStringLiteral("ZOpParams"), "Web program parameters"),
-        library(QStringLiteral("ZOpNota"), "Note printing"),
-        library(QStringLiteral("ZOpGnFunci"), "General functions (mailbox password)"),
-        library(QString::fromLatin1(InProcessServerLibrary), "Application server in this process"),
+        library(QStringLiteral("ZOprGrafica"), "Gráficos"),
+        library(QStringLiteral("ZOpError"), "Presentación de errores"),
+        library(QStringLiteral("ZOpCorreo"), "Correo electrónico"),
+        library(QStringLiteral("ZOpManRepo"), "Administrador de reportes"),
+        library(QStringLiteral("ZOpParams"), "Parámetros de programas web"),
+        library(QStringLiteral("ZOpNota"), "Impresión de notas"),
+        library(QStringLiteral("ZOpGnFunci"), "Funciones generales (clave del correo)"),
+        library(QString::fromLatin1(InProcessServerLibrary),
+                "Servidor de aplicaciones en este proceso"),
     };
     return libraries;
 }

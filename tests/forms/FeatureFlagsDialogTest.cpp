@@ -80,8 +80,8 @@ TEST_P(FeatureFlagsDialogTest, ShowsTheProgramsFlagsAndClosesWithEscape) {
         EXPECT_EQ(flags.row(0), (QStringList{"FIRMA_DIG", "N"}));
         EXPECT_EQ(flags.row(1), (QStringList{"PTU_WEB", "S"}));
         const QAbstractItemModel& model = *flags.table.model();
-        EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Flag"));
-        EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Value"));
+        EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Variable"));
+        EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Valor"));
         if (GetParam() == server::Engine::SQLite)
             test::saveScreenshot(flags.dialog, QStringLiteral("feature-flags"));
         flags.press(Qt::Key_Escape);

@@ -38,12 +38,13 @@ TEST(LinkedLibrariesDialogTest, ListsTheLibrariesOfTheClientFolder) {
         EXPECT_EQ(libraries.dialog.windowTitle(), QStringLiteral("Librerías Vinculadas"));
         EXPECT_EQ(libraries.dialog.parentWidget(), &form);
         ASSERT_EQ(libraries.rowCount(), 8);
-        EXPECT_EQ(libraries.row(4), (QStringList{"ZOpParams", "Web program parameters", "Found",
-                                                 QDir(folder).filePath("libZOpParams.so")}));
+        EXPECT_EQ(libraries.row(4),
+                  (QStringList{"ZOpParams", "Parámetros de programas web", "Encontrada",
+                               QDir(folder).filePath("libZOpParams.so")}));
         EXPECT_EQ(libraries.row(1).mid(2),
-                  (QStringList{"Missing", QDir(folder).filePath("libZOpError.so")}));
+                  (QStringList{"No encontrada", QDir(folder).filePath("libZOpError.so")}));
         EXPECT_EQ(libraries.row(7).mid(2),
-                  (QStringList{"Loaded", QDir(folder).filePath("libcnmruvel_inprocess.so")}));
+                  (QStringList{"Cargada", QDir(folder).filePath("libcnmruvel_inprocess.so")}));
         // Within the screen; every column whole but the paths, which take what is left.
         const QSize screen = libraries.dialog.screen()->availableGeometry().size();
         EXPECT_LE(libraries.dialog.width(), screen.width());
@@ -72,7 +73,7 @@ TEST(LinkedLibrariesDialogTest, EnterClosesFromTheTableAndFromTheButton) {
     QTemporaryDir empty;
     for (int tabs : {0, 1}) {
         test::whenTableDialogShown([&](test::TableDialog& libraries) {
-            EXPECT_EQ(libraries.row(0).at(2), QStringLiteral("Missing"));
+            EXPECT_EQ(libraries.row(0).at(2), QStringLiteral("No encontrada"));
             for (int i = 0; i < tabs; ++i)
                 libraries.press(Qt::Key_Tab);
             EXPECT_EQ(QApplication::focusWidget()->objectName(),

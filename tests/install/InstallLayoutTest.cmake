@@ -59,9 +59,14 @@ if(failures STREQUAL "")
     endif()
 
     set(screenshot "${work}/host.png")
-    run_installed(result output "${host}" --screenshot "${screenshot}" --quit-after-start)
+    # Past the login dialog, so that the installed module itself is loaded and shown.
+    run_installed(result output CNMRUVEL_PASSWORD=demo-admin "${host}" --no-login-dialog
+                  --user ADMIN --screenshot "${screenshot}" --quit-after-start)
     if(NOT result EQUAL 0 OR NOT EXISTS "${screenshot}")
         fail("the installed host did not come up (${result}):\n${output}")
+    endif()
+    if(NOT output MATCHES "Participación de los trabajadores")
+        fail("the installed host did not show the module:\n${output}")
     endif()
 
     run_installed(result output "${server}" --help)
