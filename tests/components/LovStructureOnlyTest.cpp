@@ -7,23 +7,21 @@
 #include "server/Database.h"
 #include "server/DemoData.h"
 #include "server/Schema.h"
+#include "tests/support/DemoDatabaseTest.h"
 #include "tests/support/EmbeddedSession.h"
-#include "tests/support/TestDatabase.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace cnm {
 namespace {
 
-class LovStructureOnly : public testing::TestWithParam<server::Engine> {
+class LovStructureOnly : public test::DemoDatabaseTest {
 protected:
     void SetUp() override {
-        CNM_REQUIRE_DATABASE(database);
-        direct = std::make_unique<server::Database>(database.url());
-        server::ensureSchema(*direct);
-        server::seedDemoData(*direct, files.path());
+        DemoDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
         session = std::make_unique<test::EmbeddedSession>(QString(), QString(), database.urlText());
     }
 
@@ -52,9 +50,6 @@ protected:
         return opened;
     }
 
-    test::TestDatabase database{GetParam()};
-    QTemporaryDir files;
-    std::unique_ptr<server::Database> direct;
     std::unique_ptr<test::EmbeddedSession> session;
 };
 

@@ -8,9 +8,9 @@
 #include "server/DemoData.h"
 #include "server/Schema.h"
 #include "tests/forms/TableDialogDriver.h"
+#include "tests/support/DemoDatabaseTest.h"
 #include "tests/support/EmbeddedSession.h"
 #include "tests/support/Screenshots.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,7 +19,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -27,13 +26,12 @@
 namespace cnm {
 namespace {
 
-class FeatureFlagsDialogTest : public testing::TestWithParam<server::Engine> {
+class FeatureFlagsDialogTest : public test::DemoDatabaseTest {
 protected:
     void SetUp() override {
-        CNM_REQUIRE_DATABASE(database);
-        direct = std::make_unique<server::Database>(database.url());
-        server::ensureSchema(*direct);
-        server::seedDemoData(*direct, files.path());
+        DemoDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
         // Program codes as they are found in the table: padded, in another case.
         addFlag(QStringLiteral("ZNmRuvel"), QStringLiteral("PTU_WEB"), QStringLiteral("S"));
         addFlag(QStringLiteral(" znmruvel "), QStringLiteral("FIRMA_DIG"), QStringLiteral("N"));
@@ -63,9 +61,6 @@ protected:
         return rows;
     }
 
-    test::TestDatabase database{GetParam()};
-    QTemporaryDir files;
-    std::unique_ptr<server::Database> direct;
     std::unique_ptr<test::EmbeddedSession> session;
     QWidget owner;
 };

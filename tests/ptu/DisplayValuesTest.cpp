@@ -8,12 +8,11 @@
 #include "server/DemoData.h"
 #include "server/Schema.h"
 #include "tests/ptu/BoundDataModule.h"
+#include "tests/support/DemoDatabaseTest.h"
 #include "tests/support/EmbeddedSession.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QSqlQuery>
 #include <QStringView>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -100,13 +99,12 @@ private:
     QHash<QString, QStringList> known_;
 };
 
-class DisplayValues : public testing::TestWithParam<server::Engine> {
+class DisplayValues : public test::DemoDatabaseTest {
 protected:
     void SetUp() override {
-        CNM_REQUIRE_DATABASE(database);
-        direct = std::make_unique<server::Database>(database.url());
-        server::ensureSchema(*direct);
-        server::seedDemoData(*direct, files.path());
+        DemoDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
         setSessionCompany(1);
     }
 
@@ -155,9 +153,6 @@ protected:
         return query.value(0);
     }
 
-    test::TestDatabase database{GetParam()};
-    QTemporaryDir files;
-    std::unique_ptr<server::Database> direct;
     std::unique_ptr<test::EmbeddedSession> session;
     std::unique_ptr<test::BoundDataModule> bound;
 };
