@@ -1,9 +1,9 @@
 #pragma once
 
 #include "server/Database.h"
+#include "tests/server/network/ServerProcess.h"
 #include "tests/support/ScratchDatabase.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -23,19 +23,16 @@ public:
     ClerkLoadServer(const ClerkLoadServer&) = delete;
     ClerkLoadServer& operator=(const ClerkLoadServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
     // The PEM of the authority that signed the server's certificate for "localhost".
     const std::string& authority() const { return authority_; }
 
 private:
     explicit ClerkLoadServer(std::unique_ptr<test::ScratchDatabase> database);
-    // Runs the program with `arguments` until it ends; raises Exception unless it ends well.
-    void run(const QStringList& arguments);
 
     std::unique_ptr<test::ScratchDatabase> database_; // outlives the server
     QTemporaryDir folder_;
-    QProcess process_;
-    int port_ = 0;
+    test::ServerProcess server_{folder_.path()};
     std::string authority_;
 };
 

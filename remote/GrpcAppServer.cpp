@@ -2,6 +2,7 @@
 
 #include "contract/WireCodec.h"
 #include "platform/Exceptions.h"
+#include "remote/GrpcStatusName.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -53,29 +54,6 @@ std::chrono::milliseconds deadlineSetting(const char* name, std::chrono::millise
                                        "86400, not \"%2\"")
                             .arg(QLatin1String(name), text));
     return std::chrono::milliseconds(std::llround(seconds * 1000));
-}
-
-QString statusCodeName(grpc::StatusCode code) {
-    static const char* const names[] = {"OK",
-                                        "CANCELLED",
-                                        "UNKNOWN",
-                                        "INVALID_ARGUMENT",
-                                        "DEADLINE_EXCEEDED",
-                                        "NOT_FOUND",
-                                        "ALREADY_EXISTS",
-                                        "PERMISSION_DENIED",
-                                        "RESOURCE_EXHAUSTED",
-                                        "FAILED_PRECONDITION",
-                                        "ABORTED",
-                                        "OUT_OF_RANGE",
-                                        "UNIMPLEMENTED",
-                                        "INTERNAL",
-                                        "UNAVAILABLE",
-                                        "DATA_LOSS",
-                                        "UNAUTHENTICATED"};
-    const auto index = static_cast<std::size_t>(code);
-    return index < std::size(names) ? QString::fromLatin1(names[index])
-                                    : QStringLiteral("status %1").arg(index);
 }
 
 QString fromUtf8(const std::string& text) {

@@ -2,11 +2,11 @@
 
 #include "contract/ServerIdentity.h"
 #include "platform/Exceptions.h"
+#include "remote/GrpcStatusName.h"
 #include "server/DemoData.h"
 
 #include <QFile>
 #include <QStringView>
-#include <absl/status/status.h>
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/client_interceptor.h>
@@ -112,9 +112,7 @@ QString LoadClient::lastStatus() const {
     if (!lastStatus_->last)
         return {};
     const grpc::Status& status = *lastStatus_->last;
-    // gRPC's codes are absl's.
-    const QString code = QString::fromStdString(
-        absl::StatusCodeToString(static_cast<absl::StatusCode>(status.error_code())));
+    const QString code = statusCodeName(status.error_code());
     return status.ok()
                ? code
                : code + QStringLiteral(": ") + QString::fromStdString(status.error_message());

@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <csignal>
-#include <gtest/gtest.h>
 
 namespace cnm::test {
 
@@ -19,15 +18,17 @@ QProcessEnvironment serverEnvironment() {
     return environment;
 }
 
-void prepareDemoDatabase(const QString& databaseUrl, const QString& filesFolder) {
+QString runServerProgram(const QStringList& arguments, const QProcessEnvironment& environment) {
     QProcess process;
-    process.setProcessEnvironment(serverEnvironment());
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(CNM_SERVER_PATH),
-                  {QStringLiteral("--init-db"), QStringLiteral("--demo"), QStringLiteral("--db"),
-                   databaseUrl, QStringLiteral("--files"), filesFolder});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAll().toStdString();
+    process.start(QStringLiteral(CNM_SERVER_PATH), arguments);
+    if (!process.waitForFinished(120000))
+        return QStringLiteral("cnmruvel-server %1 did not end").arg(arguments.join(u' '));
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("cnmruvel-server %1 failed: %2")
+            .arg(arguments.join(u' '), QString::fromUtf8(process.readAll()));
+    return {};
 }
 
 ServerProcess::ServerProcess(QString folder)

@@ -10,6 +10,11 @@ namespace cnm::test {
 // The environment every server of a test runs with: fast password hashing, the call log on.
 QProcessEnvironment serverEnvironment();
 
+// Runs the server program with `arguments` until it ends: empty when it ended well, else what
+// went wrong with what it printed.
+QString runServerProgram(const QStringList& arguments,
+                         const QProcessEnvironment& environment = serverEnvironment());
+
 // Fills a new database with the demo data through the server program; fails the test when the
 // program does.
 void prepareDemoDatabase(const QString& databaseUrl, const QString& filesFolder);
