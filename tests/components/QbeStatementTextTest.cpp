@@ -12,6 +12,14 @@ QbeBase baseOf(const QString& statement, const QString& company, bool hasWhere =
     return {statement, analyseQbeStatement(statement), company, hasWhere, hasContractNumber};
 }
 
+// The statement a base and the user's condition give.
+void expectStatement(const char* statement, const char* company, bool hasWhere,
+                     const char* condition, const char* result) {
+    const QbeBase base =
+        baseOf(QString::fromLatin1(statement), QString::fromLatin1(company), hasWhere);
+    EXPECT_EQ(qbeStatement(base, QString::fromLatin1(condition)), QString::fromLatin1(result));
+}
+
 TEST(QbeStatementText, TheCompanyConditionPrecedesTheUsersCondition) {
     const struct {
         const char* statement;
@@ -32,10 +40,7 @@ TEST(QbeStatementText, TheCompanyConditionPrecedesTheUsersCondition) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.statement);
-        const QbeBase base = baseOf(QString::fromLatin1(test.statement),
-                                    QString::fromLatin1(test.company), test.hasWhere);
-        EXPECT_EQ(qbeStatement(base, QString::fromLatin1(test.condition)),
-                  QString::fromLatin1(test.result));
+        expectStatement(test.statement, test.company, test.hasWhere, test.condition, test.result);
     }
 }
 
@@ -106,10 +111,7 @@ TEST(QbeStatementText, TheConditionsGoAtTheEndOfTheBasesOwnWhere) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        const QbeBase base = baseOf(QString::fromLatin1(test.statement),
-                                    QString::fromLatin1(test.company), test.hasWhere);
-        EXPECT_EQ(qbeStatement(base, QString::fromLatin1(test.condition)),
-                  QString::fromLatin1(test.result));
+        expectStatement(test.statement, test.company, test.hasWhere, test.condition, test.result);
     }
 }
 

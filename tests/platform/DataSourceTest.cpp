@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <span>
 
 namespace cnm {
 namespace {
@@ -76,6 +77,28 @@ struct NotificationCase {
     QStringList expected;
 };
 
+// Runs each case on three names, a source and a `Link` that logs what it hears; `check` looks
+// at the dataset afterwards.
+template <typename Link>
+void runNotificationCases(std::span<const NotificationCase> cases,
+                          const std::function<void(DataSet&)>& check = {}) {
+    for (const NotificationCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        DataSet dataSet;
+        fillThreeNames(dataSet);
+        DataSource source;
+        source.setDataSet(&dataSet);
+        Link link;
+        link.setDataSource(&source);
+        test.prepare(dataSet);
+        link.log.clear();
+        test.act(dataSet);
+        EXPECT_EQ(link.log, test.expected);
+        if (check)
+            check(dataSet);
+    }
+}
+
 TEST(DataSourceNotifications, LinksHearOfEveryChangeOfTheDataSet) {
     auto nothing = [](DataSet&) {};
     auto edit = [](DataSet& d) { d.Edit(); };
@@ -116,19 +139,7 @@ TEST(DataSourceNotifications, LinksHearOfEveryChangeOfTheDataSet) {
         {"close", nothing, [](DataSet& d) { d.Close(); }, {"active 0"}},
         {"close while editing", edit, [](DataSet& d) { d.Close(); }, {"active 0", "editing 0"}},
     };
-    for (const NotificationCase& test : cases) {
-        SCOPED_TRACE(test.name);
-        DataSet dataSet;
-        fillThreeNames(dataSet);
-        DataSource source;
-        source.setDataSet(&dataSet);
-        RecordingLink link;
-        link.setDataSource(&source);
-        test.prepare(dataSet);
-        link.log.clear();
-        test.act(dataSet);
-        EXPECT_EQ(link.log, test.expected);
-    }
+    runNotificationCases<RecordingLink>(cases);
 }
 
 // Writes down what each dataset change did to the visible rows.
@@ -184,20 +195,9 @@ TEST(DataSourceNotifications, DataSetChangesSayWhatTheyDidToTheVisibleRows) {
          [](DataSet& d) { d.EnableControls(); },
          {"any -1"}},
     };
-    for (const NotificationCase& test : cases) {
-        SCOPED_TRACE(test.name);
-        DataSet dataSet;
-        fillThreeNames(dataSet);
-        DataSource source;
-        source.setDataSet(&dataSet);
-        RowChangeLink link;
-        link.setDataSource(&source);
-        test.prepare(dataSet);
-        link.log.clear();
-        test.act(dataSet);
-        EXPECT_EQ(link.log, test.expected);
+    runNotificationCases<RowChangeLink>(cases, [](DataSet& dataSet) {
         EXPECT_EQ(dataSet.rowChange().kind, RowChange::Kind::Any) << "only while told";
-    }
+    });
 }
 
 TEST_F(DataSourceTest, AttachingAndOpeningMakeTheLinkActive) {
