@@ -142,7 +142,7 @@ void TZNavegador::setVisibleButtons(NavigateButtons buttons) {
     }
 }
 
-void TZNavegador::hideButtonsDeniedBy(UserRights granted) {
+NavigateButtons TZNavegador::buttonsDeniedBy(UserRights granted) {
     NavigateButtons hidden;
     if (!granted.testFlag(UserRight::Query)) {
         // Without querying there is no record to move to or edit.
@@ -161,7 +161,11 @@ void TZNavegador::hideButtonsDeniedBy(UserRights granted) {
     if (!(granted & (UserRight::Edit | UserRight::Insert | UserRight::Delete))) {
         hidden |= changingButtons;
     }
-    setVisibleButtons(visibleButtons_ & ~hidden);
+    return hidden;
+}
+
+void TZNavegador::hideButtonsDeniedBy(UserRights granted) {
+    setVisibleButtons(visibleButtons_ & ~buttonsDeniedBy(granted));
 }
 
 QStringList TZNavegador::Hints() const {

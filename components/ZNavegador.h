@@ -52,9 +52,11 @@ public:
 
     NavigateButtons VisibleButtons() const { return visibleButtons_; }
     void setVisibleButtons(NavigateButtons buttons);
-    // Hides the buttons of what the user may not do: edit, insert and delete by their rights;
+    // The buttons of what the user may not do: edit, insert and delete by their rights;
     // without the query right the moving buttons and the edit button; and the post, cancel and
     // change-log buttons when nothing may be changed at all.
+    static NavigateButtons buttonsDeniedBy(UserRights granted);
+    // Hides the buttons buttonsDeniedBy names.
     void hideButtonsDeniedBy(UserRights granted);
 
     // Whether delete asks first (yes by default).
