@@ -163,9 +163,11 @@ protected:
         EXPECT_EQ(checkedItem(*panel->DbrgEstLiqu), states.value(field("EST_LIQU").AsString()));
     }
 
+    enum class Press { Mouse, SpaceKey };
+
     // Presses the lookup button and does what the user does in the list while it shows. A list
     // left open is cancelled, so that a failing test fails instead of hanging.
-    void runList(TZPField& button, const std::function<void()>& user) {
+    void runList(TZPField& button, const std::function<void()>& user, Press press = Press::Mouse) {
         listShown = false;
         QTimer::singleShot(0, &listOfValues, [&] {
             listShown = QApplication::activeModalWidget() == &listOfValues;
@@ -176,7 +178,12 @@ protected:
             if (listOfValues.isVisible())
                 listOfValues.reject();
         });
-        QTest::mouseClick(&button, Qt::LeftButton);
+        if (press == Press::Mouse) {
+            QTest::mouseClick(&button, Qt::LeftButton);
+        } else {
+            button.setFocus();
+            QTest::keyClick(&button, Qt::Key_Space);
+        }
         QCoreApplication::processEvents(); // the timer, when nothing showed
     }
 
@@ -352,25 +359,21 @@ TEST_F(RecordPanel, ThePaymentDatePickerOpensOnTheRecordsDateAndWritesTheChoice)
 }
 
 TEST_F(RecordPanel, WhileBrowsingTheLookupsDoNothing) {
+    const auto shownRecord = [&] {
+        return QStringList{QString::number(records().RecNo()), field("ANO_PROC").AsString(),
+                           field("COD_EMPL").AsString(), field("NRO_CONT").AsString()};
+    };
+    const std::function<void()> nothing = [] {};
     for (TZPField* button : {panel->KPFEmpleado, panel->KPFAnoProceso}) {
         SCOPED_TRACE(button->objectName().toStdString());
         records().Next();
-        const int recordBefore = records().RecNo();
-        QStringList before;
-        for (const char* name : {"ANO_PROC", "COD_EMPL", "NRO_CONT"})
-            before.append(field(name).AsString());
-        runList(*button, [] {});
-        button->setFocus();
-        QTest::keyClick(button, Qt::Key_Space); // from the keyboard too
-        QCoreApplication::processEvents();
-
-        EXPECT_FALSE(listShown);
+        const QStringList before = shownRecord();
+        for (Press press : {Press::Mouse, Press::SpaceKey}) {
+            runList(*button, nothing, press);
+            EXPECT_FALSE(listShown);
+        }
         EXPECT_EQ(records().State(), DataSetState::Browse);
-        EXPECT_EQ(records().RecNo(), recordBefore);
-        QStringList after;
-        for (const char* name : {"ANO_PROC", "COD_EMPL", "NRO_CONT"})
-            after.append(field(name).AsString());
-        EXPECT_EQ(after, before);
+        EXPECT_EQ(shownRecord(), before);
         EXPECT_EQ(button->SQL().Count(), 0);
         EXPECT_EQ(button->Valores().Count(), 0);
     }
