@@ -1,6 +1,7 @@
 #include "bench/BenchConnection.h"
 
 #include "bench/SeededPtuDatabase.h"
+#include "contract/ServerIdentity.h"
 #include "remote/ClassRegistry.h"
 #include "server/ServerCore.h"
 #include "server/ServerSession.h"
@@ -21,13 +22,21 @@ void registerServer() {
         settings.database = seeded.url();
         settings.fileFolder = seeded.folder();
         auto core = std::make_shared<server::ServerCore>(settings);
+        auto session = [core] { return std::make_unique<server::ServerSession>(core); };
+        ClassRegistry::instance().registerClass(Guid::fromString(benchClass),
+                                                QStringLiteral("Bench.Server"), session);
+        // The module's own forms reach the same server when they connect as they do.
         ClassRegistry::instance().registerClass(
-            Guid::fromString(benchClass), QStringLiteral("Bench.Server"),
-            [core] { return std::make_unique<server::ServerSession>(core); });
+            Guid::fromString(QString::fromUtf16(ModuleClassicGUID)),
+            QString::fromUtf16(ModuleClassicProgID), session);
     });
 }
 
 } // namespace
+
+void registerModuleServer() {
+    registerServer();
+}
 
 void logIn(SDCOMConnection& other) {
     registerServer();

@@ -11,6 +11,8 @@ std::vector<cnm::bench::Ratio> quotedRatios() {
     return {
         {"open of 50,000 rows end to end vs a plain Qt SQL read", "BM_OpenFiftyThousandRows",
          "BM_GetRecordsPlainQuery"},
+        {"PTU form: 50,000 rows queried and shown vs the dataset's own open",
+         "BM_FormQueryFiftyThousandRows", "BM_OpenFiftyThousandRows"},
         {"provider engine read vs a plain Qt SQL read", "BM_GetRecordsThroughProviderEngine",
          "BM_GetRecordsPlainQuery"},
         {"GetRecords, network plain text vs embedded", "BM_GetRecordsNetwork",

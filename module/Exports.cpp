@@ -1,6 +1,7 @@
 #include "module/Exports.h"
 
 #include "components/Captura.h"
+#include "forms/master/RecordClipboard.h"
 #include "module/Session.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
@@ -40,6 +41,16 @@ quintptr enter(const SessionArguments& arguments) {
     FrmNmRuvel = new TFrmNmRuvel();
     Captura = new TCaptura();
     currentModuleForm = FrmNmRuvel;
+    try {
+        // The form is connected, logged in and on its company before the host shows it; a
+        // refusal leaves nothing of the module behind.
+        FrmNmRuvel->FormCreate({SessionConnectionKind, SessionServerComputer, SessionUserCode,
+                                SessionPassword, SessionUserRights, SessionFilter, SessionLoginKey,
+                                SessionClientDate});
+    } catch (...) {
+        ZOpUnLoadDll();
+        throw;
+    }
     return static_cast<quintptr>(FrmNmRuvel->winId());
 }
 
@@ -74,6 +85,7 @@ void ZOpUnLoadDll() {
     }
     delete cnm::DtmNmRuvel;
     cnm::DtmNmRuvel = nullptr;
+    cnm::recordClipboard().clear();
 }
 
 void getServerGuidNet(QString& value) {

@@ -30,6 +30,9 @@ public:
     SClientDataSet QryNmVarig;
     SClientDataSet QryNmContr;
 
+    // The selected company's currency symbol, set by the form at each company change.
+    QString SimboloMoneda;
+
     // Every dataset reads through the context's connection; the rules use its scratch dataset,
     // user and engine. The context (normally the master form's) must outlive the binding.
     void bind(DataModuleContext& context);

@@ -148,8 +148,14 @@ Variant ServerSession::loginReply(int rightsCompany) {
     const bool postgres = core_->database().engine() == Engine::PostgreSQL;
     const DatabaseUrl& url = core_->settings().database;
     QStringList codes;
+    QStringList names = companyNames_;
     for (int company : companies_)
         codes.append(QString::number(company));
+    // A user of several companies may also work on all of them at once.
+    if (companies_.size() > 1) {
+        codes.prepend(QStringLiteral("0"));
+        names.prepend(QStringLiteral("Todas las Empresas"));
+    }
     return VarArrayOf({
         postgres ? QStringLiteral("PG") : QStringLiteral("SQLITE"),
         postgres ? url.database : QFileInfo(url.sqliteFile).fileName(),
@@ -157,9 +163,9 @@ Variant ServerSession::loginReply(int rightsCompany) {
         QString(), // text shown when access is blocked
         false,     // access blocked
         false,     // reserved
-        !companies_.isEmpty(), listText(codes), listText(companyNames_),
-        QStringLiteral(CNM_SERVER_VERSION), QStringLiteral(CNM_SERVER_DATE),
-        rights_.rightsString(rightsCompany), processId_, core_->settings().dateFormat,
+        !companies_.isEmpty(), listText(codes), listText(names), QStringLiteral(CNM_SERVER_VERSION),
+        QStringLiteral(CNM_SERVER_DATE), rights_.rightsString(rightsCompany), processId_,
+        core_->settings().dateFormat,
         Variant::fromSmallint(1), // worker threads
         false,                    // trace
     });

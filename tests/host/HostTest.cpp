@@ -12,11 +12,16 @@ struct HostRun {
     QString err;
 };
 
+// The host on demo data of its own, the password of the demo administrator in the settings.
 HostRun runHost(const QStringList& arguments) {
+    QTemporaryDir home;
     QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("CNMRUVEL_PASSWORD"), QStringLiteral("from-env"));
+    environment.insert(QStringLiteral("CNMRUVEL_PASSWORD"), QStringLiteral("demo-admin"));
+    environment.insert(QStringLiteral("ZUVERA_HOME"), home.path());
+    environment.insert(QStringLiteral("CNM_PWHASH_FAST"), QStringLiteral("1"));
+    environment.remove(QStringLiteral("CNMRUVEL_DATABASE"));
     host.setProcessEnvironment(environment);
     host.start(QStringLiteral(CNM_HOST_PATH), arguments);
     EXPECT_TRUE(host.waitForFinished(120000));
@@ -27,9 +32,10 @@ HostRun runHost(const QStringList& arguments) {
 TEST(HostTest, ShowsTheModuleWindowAndSavesAScreenshot) {
     QTemporaryDir folder;
     const QString picture = folder.filePath(QStringLiteral("host.png"));
-    HostRun run = runHost({QStringLiteral("--no-login-dialog"), QStringLiteral("--user"),
-                           QStringLiteral("ADMIN"), QStringLiteral("--screenshot"), picture,
-                           QStringLiteral("--quit-after-start")});
+    HostRun run = runHost(
+        {QStringLiteral("--no-login-dialog"), QStringLiteral("--user"), QStringLiteral("ADMIN"),
+         QStringLiteral("--filter"), QStringLiteral("AND NM_RUVEL.ANO_PROC = 2024"),
+         QStringLiteral("--screenshot"), picture, QStringLiteral("--quit-after-start")});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.out.startsWith(
         QStringLiteral("NM : GESTION Y ADMON. DE REC. HUMANOS - Nómina - Participación de los "
@@ -40,7 +46,7 @@ TEST(HostTest, ShowsTheModuleWindowAndSavesAScreenshot) {
     EXPECT_FALSE(image.isNull());
     EXPECT_GT(image.width(), 100);
     // The password never appears in what the host prints.
-    EXPECT_FALSE(run.out.contains(QStringLiteral("from-env")));
+    EXPECT_FALSE(run.out.contains(QStringLiteral("demo-admin")));
 }
 
 TEST(HostTest, TheLoginDialogComesFirstAndItsPictureIsSaved) {
@@ -66,6 +72,15 @@ TEST(HostTest, ReportsAModuleThatCannotBeLoaded) {
                  QStringLiteral("/nonexistent/libX.so"), QStringLiteral("--quit-after-start")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot load the module"))) << qPrintable(run.err);
+}
+
+TEST(HostTest, AWrongPasswordWithoutTheDialogEndsWithTheLoginRefusal) {
+    HostRun run = runHost({QStringLiteral("--no-login-dialog"), QStringLiteral("--user"),
+                           QStringLiteral("NOMINA"), QStringLiteral("--quit-after-start")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("Error al iniciar sesión: Usuario o contraseña no válidos")))
+        << qPrintable(run.err);
 }
 
 TEST(HostTest, HelpSucceedsAndAnUnknownOptionFails) {

@@ -83,8 +83,19 @@ bool moduleFormExists() {
 
 class LoginTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ApplyHostStyle(*qApp); }
+    // The module logs in to the server inside this process, on demo data of its own.
+    static void SetUpTestSuite() {
+        ApplyHostStyle(*qApp);
+        home = new QTemporaryDir();
+        qputenv("ZUVERA_HOME", home->path().toUtf8());
+        qputenv("CNM_PWHASH_FAST", "1");
+        qunsetenv("CNMRUVEL_DATABASE");
+        qunsetenv("CNMRUVEL_FILES");
+    }
+    static void TearDownTestSuite() { delete home; }
     void TearDown() override { EXPECT_FALSE(moduleFormExists()) << "the module was not unloaded"; }
+
+    static inline QTemporaryDir* home = nullptr;
 };
 
 TEST_F(LoginTest, TheDialogIsPrefilledAndWorksWithTheKeyboardAlone) {
@@ -135,8 +146,12 @@ TEST_F(LoginTest, AcceptingEntersTheModuleWithWhatWasTyped) {
         QString expectedUser, expectedServer;
     } cases[] = {
         {"the embedded server", u"ADMIN"_s, u"demo-admin"_s, {}, u"ADMIN"_s, {}},
-        {"a network server, blanks around", u"  NOMINA "_s, u" demo nomina "_s,
-         u" 127.0.0.1:50061 "_s, u"NOMINA"_s, u"127.0.0.1:50061"_s},
+        {"blanks around the user and the server",
+         u"  NOMINA "_s,
+         u"demo-nomina"_s,
+         u"  "_s,
+         u"NOMINA"_s,
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,43 +196,54 @@ TEST_F(LoginTest, AcceptingEntersTheModuleWithWhatWasTyped) {
 }
 
 TEST_F(LoginTest, ARefusalIsShownAndTheDialogOfferedAgainWithNothingLost) {
-    // The module is missing at the first attempt and in place at the second.
+    // The module is missing at the first attempt and in place afterwards.
     QTemporaryDir folder;
     const QString module = folder.filePath(QStringLiteral("libCNmRuvel.so"));
     HostOptions options = suiteOptions();
     options.session.userCode = QStringLiteral("NOMINA");
-    options.session.serverComputer = QStringLiteral("127.0.0.1:50061");
     Host host(options, module);
-    host.type(QStringLiteral("demo-nomina"));
-    host.key(Qt::Key_Return);
-
-    ASSERT_TRUE(host.dialog().isVisible());
-    EXPECT_EQ(host.started, 0);
-    EXPECT_FALSE(host.cancelled);
-    EXPECT_FALSE(host.startUp.window().isVisible());
     QLabel* refusal = host.label("refusal");
-    EXPECT_TRUE(refusal->isVisible());
-    EXPECT_TRUE(refusal->text().startsWith(u"Cannot load the module: "_s))
-        << qPrintable(refusal->text());
+    auto attempt = [&host](const QString& password, const QString& server) {
+        host.key(Qt::Key_S, Qt::AltModifier);
+        host.type(server);
+        host.key(Qt::Key_O, Qt::AltModifier);
+        host.type(password);
+        host.key(Qt::Key_Return);
+    };
+    auto expectRefused = [&](const QString& beginning, const QString& server) {
+        ASSERT_TRUE(host.dialog().isVisible());
+        EXPECT_EQ(host.started, 0);
+        EXPECT_FALSE(host.cancelled);
+        EXPECT_FALSE(host.startUp.window().isVisible());
+        EXPECT_FALSE(moduleFormExists());
+        EXPECT_TRUE(refusal->isVisible());
+        EXPECT_TRUE(refusal->text().startsWith(beginning)) << qPrintable(refusal->text());
+        EXPECT_EQ(refusal->palette().color(QPalette::WindowText), QColor(192, 0, 0));
+        EXPECT_EQ(host.field("user")->text(), u"NOMINA"_s);
+        EXPECT_EQ(host.field("server")->text(), server);
+        EXPECT_TRUE(host.field("password")->text().isEmpty());
+        EXPECT_EQ(host.focused(), host.field("password"));
+        EXPECT_LE(host.dialog().width(), 1024);
+    };
+
+    attempt(u"demo-nomina"_s, {});
+    expectRefused(u"Cannot load the module: "_s, {});
     EXPECT_TRUE(refusal->text().contains(module));
-    EXPECT_EQ(refusal->palette().color(QPalette::WindowText), QColor(192, 0, 0));
-    EXPECT_EQ(host.field("user")->text(), u"NOMINA"_s);
-    EXPECT_EQ(host.field("server")->text(), u"127.0.0.1:50061"_s);
-    EXPECT_TRUE(host.field("password")->text().isEmpty());
-    EXPECT_EQ(host.focused(), host.field("password"));
-    EXPECT_LE(host.dialog().width(), 1024);
     test::saveScreenshot(host.dialog(), QStringLiteral("host-login-refused"));
 
     ASSERT_TRUE(QFile::link(modulePath, module));
-    host.type(QStringLiteral("demo-nomina 2"));
-    host.shortcut(Qt::Key_A);
+    attempt(u"not the password"_s, {});
+    expectRefused(u"Error al iniciar sesión: Usuario o contraseña no válidos"_s, {});
+    test::saveScreenshot(host.dialog(), QStringLiteral("host-login-wrong-password"));
+
+    attempt(u"demo-nomina"_s, {});
     EXPECT_FALSE(host.dialog().isVisible()) << qPrintable(refusal->text());
     EXPECT_EQ(host.started, 1);
     EXPECT_NE(host.startUp.window().moduleWindow(), nullptr);
     EXPECT_FALSE(refusal->isVisible());
     EXPECT_EQ(SessionUserCode, u"NOMINA"_s);
-    EXPECT_EQ(SessionPassword, u"demo-nomina 2"_s);
-    EXPECT_EQ(SessionServerComputer, u"127.0.0.1:50061"_s);
+    EXPECT_EQ(SessionPassword, u"demo-nomina"_s);
+    EXPECT_TRUE(SessionServerComputer.isEmpty());
     EXPECT_EQ(SessionLoginKey, u"KEY-7"_s);
     EXPECT_EQ(SessionFilter, u"AND NM_RUVEL.ANO_PROC = 2024"_s);
     host.startUp.window().close();

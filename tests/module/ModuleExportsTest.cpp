@@ -2,9 +2,11 @@
 #include "module/Session.h"
 #include "platform/Exceptions.h"
 #include "platform/ui/QtDialogs.h"
+#include "server/DemoData.h"
 
 #include <QApplication>
 #include <QLibrary>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -26,11 +28,21 @@ using FormCreate = QWidget* (*)(quintptr);
 
 class ModuleExportsTest : public testing::Test {
 protected:
+    // The module logs in to the server inside this process, on demo data in a folder of the
+    // suite's own.
     static void SetUpTestSuite() {
+        home = new QTemporaryDir();
+        qputenv("ZUVERA_HOME", home->path().toUtf8());
+        qputenv("CNM_PWHASH_FAST", "1");
+        qunsetenv("CNMRUVEL_DATABASE");
+        qunsetenv("CNMRUVEL_FILES");
         library = new QLibrary(QStringLiteral(CNM_MODULE_PATH));
         ASSERT_TRUE(library->load()) << qPrintable(library->errorString());
     }
-    static void TearDownTestSuite() { delete library; }
+    static void TearDownTestSuite() {
+        delete library;
+        delete home;
+    }
 
     template <typename F> F get(const char* name) {
         auto function = reinterpret_cast<F>(library->resolve(name));
@@ -39,12 +51,14 @@ protected:
     }
 
     quintptr enterW(const char16_t* filter, const char16_t* version) {
-        return get<LoadDllW>("ZOpLoadDllW")(nullptr, u"DCOM", u"KEY-1", u"srv-nomina", u"ADMIN",
-                                            u"s3cret", u"1CSSSS", filter, version);
+        return get<LoadDllW>("ZOpLoadDllW")(nullptr, u"DCOM", u"KEY-1", u"", u"ADMIN",
+                                            server::DemoAdministratorPassword, u"1CSSSS", filter,
+                                            version);
     }
     void TearDown() override { get<Unload>("ZOpUnLoadDll")(); }
 
     static inline QLibrary* library = nullptr;
+    static inline QTemporaryDir* home = nullptr;
 };
 
 TEST_F(ModuleExportsTest, EveryExportResolvesByName) {
@@ -65,9 +79,9 @@ TEST_F(ModuleExportsTest, WideEntryStoresTheSessionAndReturnsTheFormWindow) {
     quintptr handle = enterW(u"FOO \"AND NM_RUVEL.ANO_PROC = 2024\" and X", u"25.0.1;2024-05-01");
     EXPECT_EQ(SessionConnectionKind, QStringLiteral("DCOM"));
     EXPECT_EQ(SessionLoginKey, QStringLiteral("KEY-1"));
-    EXPECT_EQ(SessionServerComputer, QStringLiteral("srv-nomina"));
+    EXPECT_TRUE(SessionServerComputer.isEmpty());
     EXPECT_EQ(SessionUserCode, QStringLiteral("ADMIN"));
-    EXPECT_EQ(SessionPassword, QStringLiteral("s3cret"));
+    EXPECT_EQ(SessionPassword, QStringLiteral("demo-admin"));
     EXPECT_EQ(SessionUserRights, QStringLiteral("1CSSSS"));
     EXPECT_EQ(SessionFilter, QStringLiteral("AND NM_RUVEL.ANO_PROC = 2024"));
     EXPECT_EQ(SessionClientVersion, QStringLiteral("25.0.1"));
@@ -81,20 +95,29 @@ TEST_F(ModuleExportsTest, WideEntryStoresTheSessionAndReturnsTheFormWindow) {
     EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("NM : GESTION Y ADMON.")));
 }
 
-TEST_F(ModuleExportsTest, NullWideArgumentsAreEmptyStrings) {
-    quintptr handle = get<LoadDllW>("ZOpLoadDllW")(nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr);
-    EXPECT_NE(handle, 0u);
+// Null arguments are empty strings: the session has no user, so the login is refused and the
+// entry leaves nothing of the module behind.
+TEST_F(ModuleExportsTest, NullWideArgumentsAreEmptyStringsAndRefused) {
+    try {
+        get<LoadDllW>("ZOpLoadDllW")(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr);
+        ADD_FAILURE() << "an empty session was let in";
+    } catch (const Exception& refusal) {
+        EXPECT_TRUE(refusal.message().startsWith(QStringLiteral("Error al iniciar sesión: ")))
+            << qPrintable(refusal.message());
+    }
     EXPECT_TRUE(SessionConnectionKind.isEmpty());
     EXPECT_TRUE(SessionFilter.isEmpty());
     EXPECT_TRUE(SessionClientVersion.isEmpty());
-    EXPECT_TRUE(SessionClientDate.isEmpty());
+    EXPECT_EQ(qApp->findChild<QObject*>(QStringLiteral("DtmNmRuvel")), nullptr);
+    for (QWidget* widget : QApplication::allWidgets())
+        EXPECT_NE(widget->objectName(), QStringLiteral("FrmNmRuvel"));
 }
 
 TEST_F(ModuleExportsTest, StringEntryTakesHostStrings) {
-    quintptr handle = get<LoadDll>("ZOpLoadDll")(nullptr, QStringLiteral("NET"), QString(),
-                                                 QString(), QStringLiteral("ANA"), QString(),
-                                                 QString(), QString(), QStringLiteral("9.1"));
+    quintptr handle = get<LoadDll>("ZOpLoadDll")(
+        nullptr, QStringLiteral("NET"), QString(), QString(), QStringLiteral("NOMINA"),
+        QString::fromUtf16(server::DemoClerkPassword), QString(), QString(), QStringLiteral("9.1"));
     EXPECT_NE(QWidget::find(static_cast<WId>(handle)), nullptr);
     EXPECT_EQ(SessionConnectionKind, QStringLiteral("NET"));
     EXPECT_EQ(SessionClientVersion, QStringLiteral("9.1"));

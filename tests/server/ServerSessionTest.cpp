@@ -78,8 +78,9 @@ TEST_P(ServerSessionTest, LoginAnswersTheSixteenElementReply) {
               GetParam() == Engine::PostgreSQL ? QStringLiteral("PG") : QStringLiteral("SQLITE"));
     EXPECT_FALSE(reply[4].toBool()); // not blocked
     EXPECT_TRUE(reply[6].toBool());  // has companies
-    EXPECT_EQ(reply[7].toString(), QStringLiteral("1,2"));
-    EXPECT_EQ(reply[8].toString().split(u',').size(), 2);
+    // Company 0 stands for all the user's companies.
+    EXPECT_EQ(reply[7].toString(), QStringLiteral("0,1,2"));
+    EXPECT_EQ(reply[8].toString().split(u',').size(), 3);
     EXPECT_EQ(reply[11].toString(), QStringLiteral("1CSSSSSSSSS"));
     EXPECT_EQ(reply[12].type(), varInteger);
     EXPECT_EQ(reply[13].toString(), QStringLiteral("dd/MM/yyyy"));

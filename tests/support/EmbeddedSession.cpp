@@ -12,9 +12,6 @@
 
 namespace cnm::test {
 
-namespace {
-
-// Connects as the module does and logs in; element 12 of the reply is the process identifier.
 int connectAndLogIn(SDCOMConnection& connection, const QString& user, const QString& password) {
     SetupServerConnection(connection, QStringLiteral("DCOM"), QString(), ModuleServerIdentity());
     Variant login =
@@ -26,8 +23,6 @@ int connectAndLogIn(SDCOMConnection& connection, const QString& user, const QStr
         throw Exception(QStringLiteral("demo login failed: ") + error);
     return reply[12].toInt();
 }
-
-} // namespace
 
 EmbeddedSession::EmbeddedSession(const QString& user, const QString& password,
                                  const QString& databaseUrl)

@@ -7,6 +7,10 @@
 
 namespace cnm::test {
 
+// Sets up a connection as the module does, to the in-process server, and logs in; element 12
+// of the reply (the process identifier) is returned. Raises when the login is refused.
+int connectAndLogIn(SDCOMConnection& connection, const QString& user, const QString& password);
+
 // A logged-in connection to the in-process server on a fresh demo database of its own (a
 // temporary base folder), as the module gets it, or on a database the test prepared.
 class EmbeddedSession {
