@@ -303,11 +303,6 @@ void TfrmFormaMaestro::applyRights(const QString& rightsString) {
         item->setEnabled(effects.printing);
     if (ScBFrm->widget())
         ScBFrm->widget()->setEnabled(effects.recordPanelEnabled);
-    const bool mayChange = !effects.readOnly;
-    for (QToolButton* button : {SpbCortar, SpbPegar})
-        button->setEnabled(mayChange);
-    CortarRegistro1->setEnabled(mayChange);
-    PegarRegistro1->setEnabled(mayChange);
 }
 
 void TfrmFormaMaestro::showStatusLine(const LoginReply& reply) {
@@ -363,14 +358,23 @@ void TfrmFormaMaestro::recordsOpened() {
     dataChanged();
 }
 
+// Editing by itself and the record commands follow the records, the rights and the record
+// clipboard.
 void TfrmFormaMaestro::dataChanged() {
     const DataSet* records = dtsFrm.DataSet();
     const bool empty = !records || !records->Active() || records->IsEmpty();
-    const bool mayEdit = rights_.allows(ClientRights::Edit);
-    dtsFrm.setAutoEdit(mayEdit && !empty);
-    spCopiar->setEnabled(!empty);
-    SpbCortar->setEnabled(!empty && !(records && records->ReadOnly()));
-    CopiarRegistro1->setEnabled(!empty);
+    const bool mayChange = records && records->Active() && !records->ReadOnly();
+    dtsFrm.setAutoEdit(rights_.allows(ClientRights::Edit) && !empty);
+    const bool copy = !empty;
+    const bool cut = copy && mayChange && rights_.allows(ClientRights::Edit);
+    const bool paste =
+        mayChange && recordClipboard().holdsRecord() && rights_.allows(ClientRights::Insert);
+    spCopiar->setEnabled(copy);
+    CopiarRegistro1->setEnabled(copy);
+    SpbCortar->setEnabled(cut);
+    CortarRegistro1->setEnabled(cut);
+    SpbPegar->setEnabled(paste);
+    PegarRegistro1->setEnabled(paste);
 }
 
 void TfrmFormaMaestro::cmbEmpresaChange() {
@@ -452,6 +456,7 @@ void TfrmFormaMaestro::closeEvent(QCloseEvent* event) {
 void TfrmFormaMaestro::spCopiarClick() {
     if (DataSet* records = dtsFrm.DataSet())
         recordClipboard().copy(*records);
+    dataChanged();
 }
 
 void TfrmFormaMaestro::SpbCortarClick() {
@@ -461,6 +466,7 @@ void TfrmFormaMaestro::SpbCortarClick() {
     recordClipboard().cut(*records);
     if (auto* edit = qobject_cast<QLineEdit*>(focusWidget()))
         edit->cut();
+    dataChanged();
 }
 
 void TfrmFormaMaestro::SpbPegarClick() {

@@ -34,7 +34,7 @@ TEST(HostTest, ShowsTheModuleWindowAndSavesAScreenshot) {
     const QString picture = folder.filePath(QStringLiteral("host.png"));
     HostRun run = runHost(
         {QStringLiteral("--no-login-dialog"), QStringLiteral("--user"), QStringLiteral("ADMIN"),
-         QStringLiteral("--filter"), QStringLiteral("AND NM_RUVEL.ANO_PROC = 2024"),
+         QStringLiteral("--filter"), QStringLiteral("\"AND NM_RUVEL.ANO_PROC = 2024\""),
          QStringLiteral("--screenshot"), picture, QStringLiteral("--quit-after-start")});
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.out.startsWith(

@@ -101,8 +101,7 @@ TEST_F(PtuFormTest, StartsLoggedInOnTheRightsCompanyWithAnEmptyGrid) {
     EXPECT_TRUE(form().InfoBde->text().startsWith(u"    Motor :SQLITE  Base :"_s));
     EXPECT_TRUE(form().InfoBde->text().endsWith(u"     Protocolo: DCOM"_s));
     EXPECT_TRUE(form().pnlUsuario->text().endsWith(u":ADMIN"_s));
-    ASSERT_TRUE(records().Active())
-        << qPrintable(records().CommandText()) << "|" << qPrintable(form().DBQbe1->SQLOrig());
+    ASSERT_TRUE(records().Active());
     EXPECT_EQ(records().RecordCount(), 0);
     EXPECT_EQ(form().Panel4->text(), u"0 registros"_s);
     EXPECT_GT(form().ProcessId(), 0);
