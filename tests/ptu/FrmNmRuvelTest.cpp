@@ -117,6 +117,17 @@ TEST_F(PtuFormTest, StartsLoggedInOnTheRightsCompanyWithAnEmptyGrid) {
     test::saveScreenshot(form(), u"ptu_form_browse"_s);
 }
 
+TEST_F(PtuFormTest, TheHiddenServerReportRaisesWhatTheServerSays) {
+    module.queryAll();
+    EXPECT_FALSE(panel().Button1->isVisible());
+    try {
+        form().Button1Click();
+        ADD_FAILURE() << "the server made a web report";
+    } catch (const Exception& refusal) {
+        EXPECT_EQ(refusal.message(), u"El servidor no genera reportes web"_s);
+    }
+}
+
 TEST_F(PtuFormTest, TheTypicalEditInsertsLooksUpPostsAndLogs) {
     const double employee = employeeWithActiveContract(1);
     const QString code = QString::number(employee, 'f', 0);
@@ -263,6 +274,13 @@ TEST_F(PtuFormTest, AClerkOfTypeDMayChangeEverything) {
     typeInto(panel().DBEdit6, u"123"_s);
     EXPECT_EQ(records().State(), DataSetState::Edit);
     click(navigator(NavigateButton::Cancel));
+
+    // The other company is not only missing from the combo: the server refuses it.
+    EXPECT_THROW(form().DCOMCnction.appServer().AsignaEmpresa(VarArrayOf({2})), Exception);
+    form().DBQbe1->CodEmpr = u"2"_s;
+    module.queryAll();
+    EXPECT_EQ(records().RecordCount(), 0);
+    EXPECT_GT(serverCount(u"COD_EMPR = 2"_s), 0);
 }
 
 TEST_F(PtuFormTest, AllCompaniesHideTheInsertButtonUntilARealCompanyReturns) {
