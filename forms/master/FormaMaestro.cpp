@@ -347,6 +347,7 @@ void TfrmFormaMaestro::installHooks() {
         *records, [this] { return DCOMCnction.appServer().BuscarFechaServidor(); }, options);
     hooks_->install();
     hooks_->addBeforePost(*records);
+    // The first open is limited too, not only the ones after it.
     limitFetch(*records);
 }
 
@@ -383,7 +384,7 @@ void TfrmFormaMaestro::cmbEmpresaChange() {
     const int company = code.toInt();
     setSessionCompany(company);
     if (company != 0) {
-        if (!rights_.applied || rights_.allows(ClientRights::Insert))
+        if (rights_.allows(ClientRights::Insert))
             KNvgdrFrm->setVisibleButtons(KNvgdrFrm->VisibleButtons() | NavigateButton::Insert);
         QFont font = pnlEmpresa->font();
         font.setBold(company == rights_.company);
