@@ -16,18 +16,11 @@ set(CNM_TEST_ENV
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# cnm_add_test(<name> [QT_APPLICATION] [SERIAL] [LSAN_SUPPRESSIONS <file>] SOURCES <files...>
-#              LIBS <targets...>)
+# cnm_add_test(<name> [QT_APPLICATION] [SERIAL] SOURCES <files...> LIBS <targets...>)
 # QT_APPLICATION runs the tests inside a QApplication; SERIAL runs each of them alone, for tests
-# that time processes they start and kill; LSAN_SUPPRESSIONS replaces the general list of leaks
-# passed over with the file given, for this program only.
+# that time processes they start and kill.
 function(cnm_add_test name)
-    cmake_parse_arguments(ARG "QT_APPLICATION;SERIAL" "LSAN_SUPPRESSIONS" "SOURCES;LIBS" ${ARGN})
-    set(environment ${CNM_TEST_ENV})
-    if(ARG_LSAN_SUPPRESSIONS)
-        list(APPEND environment
-             "LSAN_OPTIONS=suppressions=${ARG_LSAN_SUPPRESSIONS}:print_suppressions=0")
-    endif()
+    cmake_parse_arguments(ARG "QT_APPLICATION;SERIAL" "" "SOURCES;LIBS" ${ARGN})
     set(serial FALSE)
     if(ARG_SERIAL)
         set(serial TRUE)
@@ -41,7 +34,7 @@ function(cnm_add_test name)
     endif()
     # The environment comes with the command that runs the test (and lists its cases): a
     # list given as the tests' ENVIRONMENT property would arrive as its first variable only.
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${environment}")
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${CNM_TEST_ENV}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
