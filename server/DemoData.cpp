@@ -3,16 +3,13 @@
 #include "platform/Exceptions.h"
 #include "server/Catalogue.h"
 #include "server/DemoDictionary.h"
+#include "server/DemoImages.h"
 #include "server/Passwords.h"
 #include "server/SqlQuery.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QDateTime>
 #include <QDir>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -409,47 +406,8 @@ QString asciiWord(const QString& text) {
     return result;
 }
 
-QByteArray pngBytes(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// A small logo for the reports' page header: drawn shapes, no text, so no font is needed.
-QByteArray companyLogo(const QColor& colour) {
-    QImage image(160, 60, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(6, 6, 48, 48));
-    painter.setBrush(colour.lighter(160));
-    painter.drawRect(QRectF(64, 14, 88, 10));
-    painter.drawRect(QRectF(64, 34, 64, 10));
-    painter.end();
-    return pngBytes(image);
-}
-
 void writeSignature(const QString& path) {
-    QImage image(200, 80, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(120, 120, 120), 1));
-    painter.drawLine(QPointF(10, 66), QPointF(190, 66));
-    QPainterPath stroke(QPointF(18, 52));
-    stroke.cubicTo(QPointF(30, 8), QPointF(48, 12), QPointF(52, 48));
-    stroke.cubicTo(QPointF(56, 70), QPointF(78, 20), QPointF(92, 30));
-    stroke.cubicTo(QPointF(104, 40), QPointF(112, 58), QPointF(128, 34));
-    stroke.cubicTo(QPointF(140, 18), QPointF(150, 52), QPointF(182, 40));
-    painter.setPen(QPen(QColor(10, 30, 110), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(stroke);
-    painter.end();
-    if (!image.save(path, "PNG"))
+    if (!signatureImage().save(path, "PNG"))
         throw Exception(QStringLiteral("Cannot write the signature image %1").arg(path));
 }
 
@@ -637,7 +595,7 @@ void addCompany(DemoTables& out, const CompanyProfile& company) {
     // COD_LANG 0 is the forms' own language; company 2 works in English (2), so that its users
     // see the translated captions.
     out.companies.add({company.code, text(company.initials), text(company.name),
-                       companyLogo(company.colour), text(company.taxNumber), company.country,
+                       companyLogoPng(company.colour), text(company.taxNumber), company.country,
                        text(company.address), company.currency,
                        company.alphanumericId ? QStringLiteral("S") : QStringLiteral("N"),
                        company.code == 2 ? DemoDictionaryLanguage : 0,
