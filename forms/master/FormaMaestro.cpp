@@ -293,7 +293,6 @@ void TfrmFormaMaestro::applyRights(const QString& rightsString) {
     rights_ = ClientRights::parse(rightsString);
     const RightsEffects effects = effectsOf(rights_);
     KNvgdrFrm->setVisibleButtons(KNvgdrFrm->VisibleButtons() & ~effects.hiddenButtons);
-    dtsFrm.setAutoEdit(effects.autoEdit);
     if (SClientDataSet* records = mainDataSet())
         records->setReadOnly(effects.readOnly);
     DBQbe1->setEnabled(effects.queryByExample);

@@ -2,9 +2,7 @@
 
 #include "components/TZSDBQbe.h"
 #include "contract/ModuleExports.h"
-#include "contract/ServerIdentity.h"
 #include "ptu/DtmNmRuvel.h"
-#include "remote/ClassRegistry.h"
 #include "remote/SClientDataSet.h"
 #include "remote/SDCOMConnection.h"
 #include "tests/support/EmbeddedSession.h"
@@ -23,18 +21,11 @@ const char16_t* wide(const QString& text) {
 } // namespace
 
 PtuModule::PtuModule(const QString& user, const QString& password) {
-    qputenv("CNM_PWHASH_FAST", "1");
-    qputenv("ZUVERA_HOME", home_.path().toUtf8());
-    qunsetenv("CNMRUVEL_DATABASE");
-    qunsetenv("CNMRUVEL_FILES");
     enter(user, password);
 }
 
 PtuModule::~PtuModule() {
     unload();
-    // The next module opens the server again, on its own base folder.
-    for (const char16_t* id : {ModuleClassicGUID, ModuleManagedGUID})
-        ClassRegistry::instance().unregisterClass(Guid::fromString(QString::fromUtf16(id)));
 }
 
 void PtuModule::enter(const QString& user, const QString& password) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ptu/FrmNmRuvel.h"
+#include "tests/support/DemoHome.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 namespace cnm {
 class SClientDataSet;
@@ -40,7 +40,7 @@ public:
 private:
     void enter(const QString& user, const QString& password);
 
-    QTemporaryDir home_;
+    DemoHome home_;
 };
 
 } // namespace cnm::test

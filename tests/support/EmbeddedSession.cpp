@@ -2,7 +2,6 @@
 
 #include "module/Session.h"
 #include "platform/Exceptions.h"
-#include "remote/ClassRegistry.h"
 #include "remote/ConnectionSetup.h"
 #include "remote/InProcessServerLibrary.h"
 #include "server/DemoData.h"
@@ -26,16 +25,10 @@ int connectAndLogIn(SDCOMConnection& connection, const QString& user, const QStr
 
 EmbeddedSession::EmbeddedSession(const QString& user, const QString& password,
                                  const QString& databaseUrl)
-    : user_(user.isEmpty() ? QStringView(server::DemoAdministratorCode).toString() : user),
+    : home_(databaseUrl),
+      user_(user.isEmpty() ? QStringView(server::DemoAdministratorCode).toString() : user),
       password_(user.isEmpty() ? QStringView(server::DemoAdministratorPassword).toString()
                                : password) {
-    qputenv("CNM_PWHASH_FAST", "1");
-    qputenv("ZUVERA_HOME", home_.path().toUtf8());
-    if (databaseUrl.isEmpty())
-        qunsetenv("CNMRUVEL_DATABASE");
-    else
-        qputenv("CNMRUVEL_DATABASE", databaseUrl.toUtf8());
-    qunsetenv("CNMRUVEL_FILES");
     registerInProcessServer(ModuleServerIdentity());
     connection_ = std::make_unique<SDCOMConnection>();
     connection_->setObjectName(QStringLiteral("DCOMCnction"));
@@ -46,11 +39,6 @@ void EmbeddedSession::logIn(SDCOMConnection& other) const {
     connectAndLogIn(other, user_, password_);
 }
 
-EmbeddedSession::~EmbeddedSession() {
-    connection_.reset();
-    // The next session opens the server again, on its own base folder.
-    for (const char16_t* id : {ModuleClassicGUID, ModuleManagedGUID})
-        ClassRegistry::instance().unregisterClass(Guid::fromString(QString::fromUtf16(id)));
-}
+EmbeddedSession::~EmbeddedSession() = default;
 
 } // namespace cnm::test

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "remote/SDCOMConnection.h"
+#include "tests/support/DemoHome.h"
 
-#include <QTemporaryDir>
 #include <memory>
 
 namespace cnm::test {
@@ -28,7 +28,7 @@ public:
     int processId() const { return processId_; }
 
 private:
-    QTemporaryDir home_;
+    DemoHome home_; // first made, last gone: after the connection
     QString user_;
     QString password_;
     std::unique_ptr<SDCOMConnection> connection_;

@@ -1,6 +1,7 @@
 #include "platform/ui/QtDialogs.h"
 
 #include "platform/ui/ReconcileErrorDialog.h"
+#include "tests/support/ModalDriver.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,22 +18,7 @@
 namespace cnm {
 namespace {
 
-// Runs `answer` on the modal dialog as soon as its event loop runs. A dialog the answer left
-// open is closed, so that a failing test fails instead of hanging.
-void whenModalShown(std::function<void(QWidget&)> answer) {
-    QTimer::singleShot(0, [answer = std::move(answer)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            ADD_FAILURE() << "no modal dialog is shown";
-            return;
-        }
-        answer(*modal);
-        if (modal->isVisible()) {
-            ADD_FAILURE() << "the dialog is still open";
-            modal->close();
-        }
-    });
-}
+using test::whenModalShown;
 
 template <class Button> Button* findButton(QWidget& dialog, const QString& text) {
     for (Button* button : dialog.findChildren<Button*>()) {
