@@ -189,7 +189,7 @@ TEST(ReportRendererTest, AStretchingMemoGrowsItsBandAndPushesWhatIsUnderIt) {
     EXPECT_EQ(findPlaced(page, QStringLiteral("Note"), 1)->text, longText);
 }
 
-TEST(ReportRendererTest, BandsThatDoNotFitMoveWholeAndTooTallOnesAreCut) {
+TEST(ReportRendererTest, BandsThatDoNotFitMoveWholeAndTooTallOnesAreSplit) {
     ClientDataSet employees;
     fillEmployees(employees, 4);
     ReportData data;
@@ -205,20 +205,29 @@ TEST(ReportRendererTest, BandsThatDoNotFitMoveWholeAndTooTallOnesAreCut) {
     EXPECT_EQ(texts(pages[1]), QStringList({"4", "Página 2 de 2"}));
     EXPECT_NEAR(findPlaced(pages[1], QStringLiteral("Row"))->rect.top(), top, 0.01);
 
-    // A band taller than the page starts a fresh page and is cut above the footer: its items
-    // that start below are left out, the one across the cut is shortened.
+    // A band taller than the page starts a fresh page and is split: the cut goes above the
+    // item it would run through, what is under it continues on the next page; an item taller
+    // than the page from the band's top is shortened to the cut.
     report.bands[1].height = 1200;
     report.bands[1].items.append(
-        memo(QStringLiteral("Across"), {0, 900, 200, 100}, QStringLiteral("cortado")));
+        memo(QStringLiteral("Tall"), {300, 0, 100, 1100}, QStringLiteral("alto")));
     report.bands[1].items.append(
-        memo(QStringLiteral("Below"), {0, 1000, 200, 20}, QStringLiteral("fuera")));
+        memo(QStringLiteral("Across"), {0, 900, 200, 100}, QStringLiteral("partido")));
+    report.bands[1].items.append(
+        memo(QStringLiteral("Below"), {0, 1000, 200, 20}, QStringLiteral("debajo")));
     pages = renderPages(report, data);
-    ASSERT_EQ(pages.size(), 4u);
-    const double footerTop = 279.4 * reportUnitsPerMillimetre - top - 30;
+    ASSERT_EQ(pages.size(), 8u);
     for (const LaidOutPage& page : pages) {
-        EXPECT_EQ(texts(page), QStringList({QString::number(page.number), "cortado",
-                                            QStringLiteral("Página %1 de 4").arg(page.number)}));
-        EXPECT_NEAR(findPlaced(page, QStringLiteral("Across"))->rect.bottom(), footerTop, 0.01);
+        const QString number = QStringLiteral("Página %1 de 8").arg(page.number);
+        if (page.number % 2 == 1) {
+            EXPECT_EQ(texts(page),
+                      QStringList({QString::number(page.number / 2 + 1), "alto", number}));
+            EXPECT_NEAR(findPlaced(page, QStringLiteral("Tall"))->rect.height(), 900, 0.01);
+        } else {
+            EXPECT_EQ(texts(page), QStringList({"partido", "debajo", number}));
+            EXPECT_NEAR(findPlaced(page, QStringLiteral("Across"))->rect.top(), top, 0.01);
+            EXPECT_NEAR(findPlaced(page, QStringLiteral("Below"))->rect.top(), top + 100, 0.01);
+        }
     }
 }
 
