@@ -187,6 +187,7 @@ private:
     // characters XML cannot carry are dropped.
     void writeRun(const QString& text, const ReportFont& font) {
         xml_.writeStartElement(wordNamespace, QStringLiteral("r"));
+        // Word reads the properties only in the order its schema gives them.
         xml_.writeStartElement(wordNamespace, QStringLiteral("rPr"));
         xml_.writeEmptyElement(wordNamespace, QStringLiteral("rFonts"));
         for (const char* script : {"ascii", "hAnsi", "cs", "eastAsia"})
@@ -195,10 +196,6 @@ private:
             xml_.writeEmptyElement(wordNamespace, QStringLiteral("b"));
         if (font.italic)
             xml_.writeEmptyElement(wordNamespace, QStringLiteral("i"));
-        if (font.underline) {
-            xml_.writeEmptyElement(wordNamespace, QStringLiteral("u"));
-            wordAttribute(QStringLiteral("val"), QStringLiteral("single"));
-        }
         xml_.writeEmptyElement(wordNamespace, QStringLiteral("color"));
         wordAttribute(QStringLiteral("val"), hexColour(font.color));
         const QString halfPoints = QString::number(std::lround(font.pointSize * 2));
@@ -206,6 +203,10 @@ private:
         wordAttribute(QStringLiteral("val"), halfPoints);
         xml_.writeEmptyElement(wordNamespace, QStringLiteral("szCs"));
         wordAttribute(QStringLiteral("val"), halfPoints);
+        if (font.underline) {
+            xml_.writeEmptyElement(wordNamespace, QStringLiteral("u"));
+            wordAttribute(QStringLiteral("val"), QStringLiteral("single"));
+        }
         xml_.writeEndElement(); // rPr
 
         QString pending;
