@@ -80,7 +80,8 @@ PtuReportTables::PtuReportTables() {
              {"DtfNomTerc", FieldType::String, textSize},
              {"DtfApeTerc", FieldType::String, textSize},
              {"RUT_FIRM", FieldType::String, textSize},
-             {"SEC_LIQU", FieldType::Smallint}});
+             {"SEC_LIQU", FieldType::Smallint},
+             {"ANO_EJER", FieldType::Smallint}});
     declare(CdsFirma, QStringLiteral("CdsFirma"), {{"REP_FIRM", FieldType::Blob}});
 }
 
@@ -128,6 +129,7 @@ void PtuReportTables::LlenarCdsPaptu(const PtuParameterRow& row) {
     set(CdsNmPaptu, "DtfApeTerc", row.DtfApeTerc);
     set(CdsNmPaptu, "RUT_FIRM", row.RUT_FIRM);
     set(CdsNmPaptu, "SEC_LIQU", smallint(row.SEC_LIQU));
+    set(CdsNmPaptu, "ANO_EJER", row.ANO_EJER.isEmpty() ? Variant::null() : row.ANO_EJER);
     CdsNmPaptu.Post();
 }
 
@@ -151,9 +153,12 @@ void PtuReportTables::bindTo(ReportData& data, DataSet& company) {
                               DataSet& dataSet, ReportData::DataSetEvent event) {
         if (&dataSet == &cdsRuvel) {
             const Field& sequence = cdsRuvel.FieldByName(QStringLiteral("SEC_LIQU"));
+            const Field& year = cdsRuvel.FieldByName(QStringLiteral("ANO_PROC"));
             // Before the first row (or with none) there is no liquidation to show.
             if (!sequence.IsNull()) {
-                CdsNmPaptu.setFilter(QStringLiteral(" SEC_LIQU = ") + sequence.AsString());
+                CdsNmPaptu.setFilter(QStringLiteral(" SEC_LIQU = %1 AND (ANO_EJER IS NULL OR "
+                                                    "ANO_EJER = %2)")
+                                         .arg(sequence.AsString(), year.AsString()));
                 CdsNmPaptu.setFiltered(true);
                 CdsNmPaptu.First();
             }

@@ -49,6 +49,9 @@ struct PtuParameterRow {
     QString RUT_FIRM;
     int SEC_LIQU = 0;
     Variant DIA_TRAB; // integer
+    // The liquidation's year (ANO_EJER), so that records of several years each find their own
+    // row; Null (the default) serves the records of any year.
+    Variant ANO_EJER;
 };
 
 // The in-memory tables both PTU reports read, filled row by row by their owner (the module's
@@ -73,7 +76,8 @@ public:
 
     // Registers the three tables and the company data set ("QryGnEmpre") with the report, and
     // filters the parameter rows to the current record's liquidation whenever the record table
-    // opens or moves (" SEC_LIQU = n"). The company data set must outlive the runs.
+    // opens or moves (" SEC_LIQU = n", and the record's year for rows that have one). The
+    // company data set must outlive the runs; a handler the report had still hears every event.
     void bindTo(ReportData& data, DataSet& company);
 };
 

@@ -24,8 +24,9 @@ PtuRecordRow record(int sequence, Variant share = 100.5) {
     return row;
 }
 
-PtuParameterRow parameters(int sequence, double signer) {
+PtuParameterRow parameters(int sequence, double signer, Variant year = Variant()) {
     PtuParameterRow row;
+    row.ANO_EJER = year;
     row.SEC_LIQU = sequence;
     row.COD_TERC = signer;
     row.PTU_VALR = 1000.0 * sequence;
@@ -56,7 +57,7 @@ TEST(PtuReportTables, DeclareTheReportFieldsWithTheirTypes) {
         EXPECT_EQ(c.table.FieldByName(QString::fromLatin1(c.field)).DataType(), c.type);
     }
     EXPECT_EQ(tables.cdsRuvel.FieldCount(), 20);
-    EXPECT_EQ(tables.CdsNmPaptu.FieldCount(), 10);
+    EXPECT_EQ(tables.CdsNmPaptu.FieldCount(), 11);
     EXPECT_EQ(tables.cdsRuvel.FieldByName(QStringLiteral("NRO_CONT")).Size(), 20);
 }
 
@@ -119,7 +120,7 @@ TEST(PtuReportTables, TheRecordTableFiltersTheParametersToItsLiquidation) {
     const Field& signer = tables.CdsNmPaptu.FieldByName(QStringLiteral("COD_TERC"));
     tables.cdsRuvel.First();
     data.OnDataSetEvent(tables.cdsRuvel, ReportData::DataSetEvent::First);
-    EXPECT_EQ(tables.CdsNmPaptu.Filter(), QStringLiteral(" SEC_LIQU = 1"));
+    EXPECT_TRUE(tables.CdsNmPaptu.Filter().startsWith(QStringLiteral(" SEC_LIQU = 1 ")));
     EXPECT_EQ(tables.CdsNmPaptu.RecordCount(), 1);
     EXPECT_EQ(signer.AsFloat(), 11);
 
@@ -138,6 +139,33 @@ TEST(PtuReportTables, TheRecordTableFiltersTheParametersToItsLiquidation) {
     tables.LlenarCdsPaptu(parameters(1, 11));
     tables.LlenarCdsPaptu(parameters(2, 22));
     EXPECT_EQ(tables.CdsNmPaptu.RecordCount(), 2);
+}
+
+// Records of two years with the same sequence each see their own year's row.
+TEST(PtuReportTables, RecordsOfSeveralYearsFindTheirOwnLiquidation) {
+    PtuReportTables tables;
+    PtuRecordRow later = record(1);
+    later.ANO_PROC = 2024;
+    tables.LlenarCdsRuvel(record(1));
+    tables.LlenarCdsRuvel(later);
+    tables.LlenarCdsPaptu(parameters(1, 11, Variant::fromSmallint(2023)));
+    tables.LlenarCdsPaptu(parameters(1, 24, Variant::fromSmallint(2024)));
+    tables.LlenarCdsPaptu(parameters(2, 33, Variant::fromSmallint(2024)));
+    ClientDataSet company;
+    company.FieldDefs().Add(QStringLiteral("NOM_EMPR"), FieldType::String, 60);
+    company.CreateDataSet();
+    ReportData data;
+    tables.bindTo(data, company);
+
+    const Field& signer = tables.CdsNmPaptu.FieldByName(QStringLiteral("COD_TERC"));
+    tables.cdsRuvel.First();
+    data.OnDataSetEvent(tables.cdsRuvel, ReportData::DataSetEvent::First);
+    EXPECT_EQ(tables.CdsNmPaptu.RecordCount(), 1);
+    EXPECT_EQ(signer.AsFloat(), 11);
+    tables.cdsRuvel.Next();
+    data.OnDataSetEvent(tables.cdsRuvel, ReportData::DataSetEvent::Next);
+    EXPECT_EQ(tables.CdsNmPaptu.RecordCount(), 1);
+    EXPECT_EQ(signer.AsFloat(), 24);
 }
 
 TEST(PtuReportTables, TheStatementAsksItsOwnerForTheDateAndTheSignersPosition) {
