@@ -45,7 +45,7 @@ CompiledBand compileBand(const ReportBand& band, const ReportData& data) {
     compiled.band = &band;
     if (repeatsRows(band.kind) && !band.dataSet.isEmpty())
         compiled.dataSet = &findDataSet(data, band.dataSet, band.name);
-    if (band.kind == ReportBandKind::GroupHeader && !band.condition.trimmed().isEmpty())
+    if (!band.condition.trimmed().isEmpty()) // only group headers use it, every band's is checked
         compiled.condition = ReportExpression::parse(band.condition, band.name);
     for (const ReportItem& item : band.items) {
         CompiledItem compiledItem;
@@ -91,6 +91,36 @@ QImage BandLayout::picture(const CompiledItem& compiled) {
         decoded.image = QImage::fromData(bytes); // unreadable: a null image
     }
     return decoded.image;
+}
+
+std::pair<LaidOutBand, LaidOutBand> splitBand(LaidOutBand band, double room) {
+    constexpr double tolerance = 0.01;
+    const auto crosses = [](const PlacedItem& item, double cut) {
+        return item.rect.top() < cut - tolerance && item.rect.bottom() > cut + tolerance;
+    };
+    double cut = room;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const PlacedItem& item : band.items) {
+            if (crosses(item, cut) && item.rect.top() > tolerance) {
+                cut = item.rect.top();
+                moved = true;
+            }
+        }
+    }
+    LaidOutBand head{cut, {}};
+    LaidOutBand rest{band.height - cut, {}};
+    for (PlacedItem& item : band.items) {
+        if (item.rect.top() < cut - tolerance ||
+            (item.rect.height() <= tolerance && item.rect.top() <= cut + tolerance)) {
+            item.rect.setBottom(std::min(item.rect.bottom(), cut));
+            head.items.append(std::move(item));
+        } else {
+            item.rect.translate(0, -cut);
+            rest.items.append(std::move(item));
+        }
+    }
+    return {std::move(head), std::move(rest)};
 }
 
 LaidOutBand BandLayout::layout(const CompiledBand& band, const ReportState& state,
