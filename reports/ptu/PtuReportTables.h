@@ -66,7 +66,7 @@ public:
     ClientDataSet CdsNmPaptu; // report name "QryNmPaptu"
     ClientDataSet CdsFirma;   // report name "CdsFirma"
 
-    // Empties the three tables.
+    // Empties the three tables and lifts the parameter filter of the last run.
     void EmptyTables();
     void LlenarCdsRuvel(const PtuRecordRow& row);
     void LlenarCdsPaptu(const PtuParameterRow& row);
@@ -95,9 +95,9 @@ struct PtuStatementValues {
 std::function<std::optional<Variant>(const QString&)>
 ptuStatementVariables(const PtuReportTables& tables, PtuStatementValues values);
 
-// OnGetValue of the listing: the values below, "gStNomProg" (the program's code), gStMoneda and the
-// summary's "gInNumRegistros" (the records) and "gFlTotalPtu" (the sum of their totals), read
-// from the record table when asked.
+// OnGetValue of the listing: the values below, "gStNomProg" (the program's code), gStMoneda,
+// and the summary's "gInNumRegistros" (the records) and "gFlTotalPtu" (the sum of their
+// totals), read from the record table when asked.
 struct PtuListingValues {
     QString dateFormat;  // gStDateFormat
     int companyCode = 0; // gSmCodEmpr
