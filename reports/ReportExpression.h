@@ -19,11 +19,17 @@ struct ReportState {
 };
 
 // One expression: field references (QryNmRuvel."COD_EMPL" or <QryNmRuvel."COD_EMPL">),
-// numbers, 'texts', + - * / with parentheses, comparisons = <> < > <= >=, function calls
-// (FormatFloat, FloatToStr, FormatDateTime, DateToStr, IntToStr, Trim, UpperCase, Copy,
-// ValorEscrito, IIF), the built-in variables Page#, TotalPages#, Line#, Date, Time, and any
-// other name, which is asked of ReportData::OnGetValue. Parsing checks the syntax and the
-// functions; evaluating checks the fields and the variables.
+// numbers, 'texts' ('' for a quote), + - * / with parentheses, comparisons = <> < > <= >=,
+// function calls (FormatFloat, FloatToStr, FormatDateTime, DateToStr, IntToStr, Trim,
+// UpperCase, Copy, ValorEscrito, IIF), the built-in variables Page#, TotalPages#, Line#, Date,
+// Time, and any other name (bare or in angle brackets, <gStFecha>), which is asked of
+// ReportData::OnGetValue. Parsing checks the syntax, the functions and their argument counts;
+// evaluating checks the fields and the variables. Names, functions and data sets are matched
+// without regard to case.
+//
+// Values: numbers are doubles; + joins when either side is a text; a date plus or minus days is
+// a date; comparisons give Booleans; IIF takes a Boolean and evaluates only the branch chosen.
+// A Null (or Empty) operand or argument gives Null.
 class ReportExpression {
 public:
     // Raises EReportError "<owner>: <reason> en [<text>]".
@@ -38,13 +44,16 @@ public:
     Variant evaluate(const ReportData& data, const ReportState& state) const;
 
     const QString& text() const;
+    bool usesTotalPages() const;
+
+    struct Node; // defined with the evaluator
 
 private:
-    struct Node;
     ReportExpression();
     QString text_;
     QString owner_;
     std::unique_ptr<Node> root_;
+    bool usesTotalPages_ = false;
 };
 
 // A memo's text: literal parts and [expression] parts. Expanding formats each expression's
