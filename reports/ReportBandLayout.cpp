@@ -45,7 +45,7 @@ CompiledBand compileBand(const ReportBand& band, const ReportData& data) {
     compiled.band = &band;
     if (repeatsRows(band.kind) && !band.dataSet.isEmpty())
         compiled.dataSet = &findDataSet(data, band.dataSet, band.name);
-    if (band.kind == ReportBandKind::GroupHeader && !band.condition.trimmed().isEmpty())
+    if (!band.condition.trimmed().isEmpty()) // only group headers use it, every band's is checked
         compiled.condition = ReportExpression::parse(band.condition, band.name);
     for (const ReportItem& item : band.items) {
         CompiledItem compiledItem;

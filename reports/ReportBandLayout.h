@@ -26,7 +26,7 @@ struct CompiledBand {
     const ReportBand* band = nullptr;
     std::vector<CompiledItem> items;
     DataSet* dataSet = nullptr; // MasterData and Detail; null when the band names none
-    std::optional<ReportExpression> condition;
+    std::optional<ReportExpression> condition; // what a GroupHeader compares between rows
 
     ReportBandKind kind() const { return band->kind; }
 };

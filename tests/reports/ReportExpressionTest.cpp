@@ -117,7 +117,7 @@ TEST_F(ReportExpressionTest, MemoTextsShowTheCurrentRow) {
                         ? QStringLiteral("(syntax)")
                         : error.message();
         }
-        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.memo;
+        EXPECT_EQ(shown.toStdString(), c.shown) << c.memo;
     }
 }
 
@@ -135,7 +135,8 @@ TEST_F(ReportExpressionTest, NullsPrintAsEmptyTexts) {
              "[QryNmRuvel.\"PTU_DIAS\" = 0][IIF(QryNmRuvel.\"PTU_DIAS\" > 0, 'a', 'b')]",
              "[gStNomCargo]",
          }) {
-        EXPECT_EQ(expand(QString::fromUtf8(memo), QStringLiteral("#,##0.00")), QString()) << memo;
+        EXPECT_EQ(expand(QString::fromUtf8(memo), QStringLiteral("#,##0.00")).toStdString(), "")
+            << memo;
     }
     // The data set's moves are seen by an expression parsed once.
     const ReportExpression code =
@@ -180,7 +181,7 @@ TEST_F(ReportExpressionTest, ErrorsNameTheObjectAndTheExpression) {
          "Memo1: valor no válido para ValorEscrito en [ValorEscrito(1000000000000)]"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(errorOf(QString::fromUtf8(c.expression)), QString::fromUtf8(c.message))
+        EXPECT_EQ(errorOf(QString::fromUtf8(c.expression)).toStdString(), c.message)
             << c.expression;
 
     data.OnGetValue = nullptr;
@@ -265,9 +266,8 @@ TEST(FormatReportValueTest, ShowsEachKindOfValue) {
         {Variant(QByteArray("\x89PNG")), "", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(formatReportValue(c.value, QString::fromUtf8(c.format)),
-                  QString::fromUtf8(c.shown))
-            << c.shown;
+        EXPECT_EQ(formatReportValue(c.value, QString::fromUtf8(c.format)).toStdString(), c.shown)
+            << c.format;
     }
 }
 

@@ -57,6 +57,16 @@ QString pdfInfo(const QString& file, const QString& key) {
     return line.match(runTool(QStringLiteral("pdfinfo"), {file})).captured(1).trimmed();
 }
 
+// A picture of a PDF's first page in the build tree's screenshots folder.
+void saveFirstPage(const QString& pdf, const QString& name) {
+    const QDir folder(QStringLiteral(CNM_SCREENSHOT_DIR));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+             QStringLiteral("-singlefile"), pdf, folder.filePath(name)});
+    EXPECT_TRUE(folder.exists(name + QStringLiteral(".png")));
+}
+
 ReportItem styled(ReportItem item, bool bold, HorizontalAlignment alignment,
                   const QString& format = {}) {
     item.font.bold = bold;
@@ -191,13 +201,7 @@ TEST(ReportPdfTest, ExportWritesEveryPageInOrderWithItsSizeAndName) {
     report.page.orientation = PageOrientation::Portrait;
     const QString file = folder.filePath(QStringLiteral("listado.pdf"));
     exportReportPdf(report, data, file);
-    QDir(QStringLiteral(CNM_SCREENSHOT_DIR)).mkpath(QStringLiteral("."));
-    runTool(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-             QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-             QStringLiteral("-singlefile"), file,
-             QStringLiteral(CNM_SCREENSHOT_DIR "/report_engine_listing")});
-    EXPECT_TRUE(QFile::exists(QStringLiteral(CNM_SCREENSHOT_DIR "/report_engine_listing.png")));
+    saveFirstPage(file, QStringLiteral("report_engine_listing"));
 }
 
 // Rows of the image that hold ink, grouped into runs: one run per line of text.
@@ -246,6 +250,7 @@ TEST(ReportPdfTest, WrappedTextBreaksItsLinesAlikeOnAnImageAndInPdfsOfAnyResolut
 
     const QString exported = folder.filePath(QStringLiteral("300.pdf"));
     exportReportPdf(report, data, exported);
+    saveFirstPage(exported, QStringLiteral("report_engine_paragraph"));
     const QStringList lines = pdfLines(exported);
     ASSERT_GE(lines.size(), 4);
     for (const int resolution : {96, 1200}) {

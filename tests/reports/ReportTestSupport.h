@@ -40,7 +40,7 @@ inline void fillTable(ClientDataSet& table,
                       const std::vector<std::pair<QString, FieldType>>& fields,
                       const std::vector<std::vector<Variant>>& rows) {
     for (const auto& [name, type] : fields)
-        table.FieldDefs().Add(name, type, type == FieldType::String ? 60 : 0);
+        table.FieldDefs().Add(name, type, type == FieldType::String ? 1000 : 0);
     table.CreateDataSet();
     for (const auto& row : rows) {
         table.Append();

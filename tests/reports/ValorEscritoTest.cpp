@@ -54,7 +54,7 @@ TEST(ValorEscritoTest, WritesAmountsInWords) {
                           "NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS NOVENTA Y NUEVE CON 99/100"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ValorEscrito(c.amount), QString::fromUtf8(c.words)) << c.amount;
+        EXPECT_EQ(ValorEscrito(c.amount).toStdString(), c.words) << c.amount;
 }
 
 TEST(ValorEscritoTest, RefusesAmountsItCannotWrite) {
