@@ -27,6 +27,20 @@ QString pdfText(const QByteArray& pdf) {
         .normalized(QString::NormalizationForm_KC);
 }
 
+void savePdfFirstPage(const QByteArray& pdf, const QString& name) {
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write(pdf);
+    file.close();
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral(CNM_SCREENSHOT_DIR)));
+    const int status = QProcess::execute(
+        QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+         QStringLiteral("1"), QStringLiteral("-singlefile"), file.fileName(),
+         QDir(QStringLiteral(CNM_SCREENSHOT_DIR)).filePath(name)});
+    EXPECT_EQ(status, 0);
+}
+
 server::PtuRecordKey someRecord(const QSqlDatabase& db, int company, int year, int skip) {
     QSqlQuery query = server::runQuery(
         db,

@@ -13,6 +13,10 @@ namespace cnm::test {
 // The text of a PDF as pdftotext reads it, ligatures undone; fails the test when it cannot.
 QString pdfText(const QByteArray& pdf);
 
+// Saves the first page of a PDF as screenshots/<name>.png in the build tree, for people to look
+// at; fails the test when it cannot.
+void savePdfFirstPage(const QByteArray& pdf, const QString& name);
+
 // A record of the company in that year: its key, as the first one by employee code gives it.
 server::PtuRecordKey someRecord(const QSqlDatabase& db, int company, int year, int skip = 0);
 

@@ -108,6 +108,8 @@ TEST_P(WebStatementTest, TheStatementIsRenderedIntoTheFileFolder) {
                         .hasMatch())
             << name.toStdString();
         EXPECT_EQ(missing(*session, name, company, key), "");
+        test::savePdfFirstPage(fetch(*session, name),
+                               QStringLiteral("server-web-statement-company-%1").arg(company));
         // The same record again replaces its file.
         EXPECT_EQ(render(*session, company, key), name);
     }
@@ -149,6 +151,16 @@ TEST_P(WebStatementTest, RequestsThatMustNotRenderAreRefused) {
         EXPECT_TRUE(error.contains(c.message)) << error.toStdString();
         EXPECT_TRUE(second.isEmptyOrNull());
     }
+    // A user of the company without the right to print.
+    runQuery(db(), QStringLiteral("UPDATE GN_USUAR SET PER_USUA = 'SSSSNSSSS' WHERE COD_USUA = ?"),
+             {text(DemoAdministratorCode)});
+    auto noPrinting = admin();
+    Variant ownCompany = request(2, key);
+    Variant answer;
+    QString refusal;
+    EXPECT_EQ(noPrinting->GenerarReporteWeb(ownCompany, answer, refusal), 1);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("no tiene permisos"))) << refusal.toStdString();
+
     // Before a login nothing is served.
     ServerSession stranger(core);
     Variant first = request(1, test::someRecord(db(), 1, 2024));
