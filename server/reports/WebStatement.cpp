@@ -7,6 +7,7 @@
 #include "reports/ptu/PtuReportTemplates.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace cnm::server {
@@ -27,12 +28,24 @@ QString safePart(const QString& text) {
 } // namespace
 
 QString webStatementFileName(const WebStatementRequest& request) {
-    const QStringList parts{QStringLiteral("PTU"), QString::number(request.company),
-                            QString::number(request.record.year),
+    const QStringList parts{QStringLiteral("PTU"), QString::number(request.record.year),
                             safePart(QString::number(request.record.employee, 'g', 17)),
                             safePart(request.record.contract)};
-    return QStringView(WebStatementFolder).toString() + u'/' + parts.join(QStringLiteral("__")) +
-           QStringLiteral(".pdf");
+    return QStringLiteral("%1/%2/%3.pdf")
+        .arg(QStringView(WebStatementFolder).toString())
+        .arg(request.company)
+        .arg(parts.join(QStringLiteral("__")));
+}
+
+std::optional<int> webStatementCompany(const QString& fileFolder, const QString& file) {
+    const QString statements =
+        QDir(fileFolder).filePath(QStringView(WebStatementFolder).toString());
+    const QString relative = QDir(statements).relativeFilePath(file);
+    if (relative.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(relative))
+        return std::nullopt;
+    bool numeric = false;
+    const int company = relative.section(u'/', 0, 0).toInt(&numeric);
+    return numeric ? std::optional<int>(company) : std::nullopt;
 }
 
 QString renderWebStatement(const QSqlDatabase& db, const QString& fileFolder,
@@ -61,7 +74,7 @@ QString renderWebStatement(const QSqlDatabase& db, const QString& fileFolder,
     setStatementIdentification(statement, source.alphanumericIdentification());
 
     const QString name = webStatementFileName(request);
-    if (!QDir(fileFolder).mkpath(QStringView(WebStatementFolder).toString()))
+    if (!QDir(fileFolder).mkpath(QFileInfo(name).path()))
         throw Exception(QStringLiteral("No se pudo crear la carpeta de reportes del servidor"));
     exportReportPdf(statement, data, QDir(fileFolder).filePath(name));
     return name;

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 namespace cnm::server {
 
@@ -13,13 +14,18 @@ struct WebStatementRequest {
     PtuRecordKey record;
 };
 
-// The subfolder of the file folder that holds the rendered statements.
+// The subfolder of the file folder that holds the rendered statements, one folder per company
+// below it.
 inline constexpr char16_t WebStatementFolder[] = u"Reportes";
 
-// The statement's file name as "GetFile" takes it: the statement folder, then the keys, each
-// character but ASCII letters, digits and '-' written as "_XX" (its UTF-8 bytes in hex), so that
-// no key text names another folder and two different keys never share a file.
+// The statement's file name as "GetFile" takes it: "Reportes/<company>/", then the other keys,
+// each character but ASCII letters, digits and '-' written as "_XX" (its UTF-8 bytes in hex), so
+// that no key text names another folder and two different keys never share a file.
 QString webStatementFileName(const WebStatementRequest& request);
+
+// The company whose statement folder holds a file of the file folder (both paths canonical),
+// for "GetFile" to serve it only to that company's users; nothing for any other file.
+std::optional<int> webStatementCompany(const QString& fileFolder, const QString& file);
 
 // Renders every liquidation of the record into one PDF of the file folder (written whole or
 // not at all) and returns its name as webStatementFileName gives it. Raises Exception "No

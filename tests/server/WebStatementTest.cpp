@@ -103,9 +103,10 @@ TEST_P(WebStatementTest, TheStatementIsRenderedIntoTheFileFolder) {
         SCOPED_TRACE(company);
         const PtuRecordKey key = test::someRecord(db(), company, 2024, 3);
         const QString name = render(*session, company, key);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Reportes/[A-Za-z0-9_-]+\\.pdf$"))
-                        .match(name)
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^Reportes/%1/[A-Za-z0-9_-]+\\.pdf$").arg(company))
+                .match(name)
+                .hasMatch())
             << name.toStdString();
         EXPECT_EQ(missing(*session, name, company, key), "");
         test::savePdfFirstPage(fetch(*session, name),
@@ -170,6 +171,22 @@ TEST_P(WebStatementTest, RequestsThatMustNotRenderAreRefused) {
     EXPECT_EQ(written(), QStringList());
 }
 
+TEST_P(WebStatementTest, AStatementIsFetchedOnlyByTheUsersOfItsCompany) {
+    auto session = admin();
+    const QString own = render(*session, 1, test::someRecord(db(), 1, 2024));
+    const QString other = render(*session, 2, test::someRecord(db(), 2, 2024));
+    auto clerk = loggedIn(DemoClerkCode, DemoClerkPassword); // company 1 only
+    EXPECT_TRUE(fetch(*clerk, own).startsWith("%PDF"));
+    for (const QString& name :
+         {other, QStringLiteral("Reportes/1/../2/") + QFileInfo(other).fileName(),
+          QString(other).replace(u'/', u'\\')}) {
+        Variant call = VarArrayOf({QStringLiteral("GetFile"), name});
+        Variant reply;
+        EXPECT_EQ(clerk->Generic(call, reply), 1) << name.toStdString();
+        EXPECT_EQ(reply.count(), 1) << "no bytes";
+    }
+}
+
 TEST_P(WebStatementTest, ContractTextsNeverChooseTheFolder) {
     const PtuRecordKey source = test::someRecord(db(), 1, 2024);
     const QStringList contracts{QStringLiteral("../x"),      QStringLiteral("a/b"),
@@ -194,7 +211,7 @@ TEST_P(WebStatementTest, ContractTextsNeverChooseTheFolder) {
         SCOPED_TRACE(contract.toStdString());
         const PtuRecordKey key{source.employee, contract, 2024};
         const QString name = render(*session, 1, key);
-        EXPECT_EQ(QFileInfo(name).path(), QStringLiteral("Reportes"));
+        EXPECT_EQ(QFileInfo(name).path(), QStringLiteral("Reportes/1"));
         EXPECT_FALSE(name.contains(QStringLiteral(".."))) << name.toStdString();
         EXPECT_EQ(missing(*session, name, 1, key), "");
         names.append(name);
