@@ -154,9 +154,6 @@ PtuRecordRow PtuStatementSource::recordFrom(const StoredValue& stored) {
                                         "AND C.NRO_CONT = ?"),
                          {companyCode_, row.COD_EMPL.toDouble(), row.NRO_CONT}))
                 .trimmed();
-    const QList<PtuParameterRow>& parameters = parametersOf(row.ANO_PROC, row.SEC_LIQU);
-    if (!parameters.isEmpty())
-        row.DtfNomTerc = parameters.first().DtfNomTerc;
     return row;
 }
 
@@ -179,7 +176,7 @@ const QList<PtuParameterRow>& PtuStatementSource::parametersOf(int year, int seq
         row.PTU_PORC = stored.value(QStringLiteral("PTU_PORC"));
         row.PTU_VALR = stored.value(QStringLiteral("PTU_VALR"));
         row.COD_TERC = stored.value(QStringLiteral("COD_TERC"));
-        row.RUT_FIRM = textOf(stored.value(QStringLiteral("RUT_FIRM")));
+        row.RUT_FIRM = textOf(stored.value(QStringLiteral("RUT_FIRM"))).trimmed();
         row.SEC_LIQU = sequence;
         row.ANO_EJER = Variant::fromSmallint(static_cast<qint16>(year));
         if (!row.COD_TERC.isEmptyOrNull()) {

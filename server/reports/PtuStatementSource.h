@@ -20,8 +20,8 @@ struct PtuRecordKey {
 
 // What the settlement statement prints for the records of one company, read by the server with
 // its own statements and bound values, with the display values the client's data module shows
-// (names, relation, document type, city, position, signer, total). Reads on the calling
-// thread's connection; lives for one rendering.
+// (names, relation, document type, city, position, total; the signer's names on the parameter
+// rows). Reads on the calling thread's connection; lives for one rendering.
 class PtuStatementSource {
 public:
     // A stored column of an NM_RUVEL row by name, as the row was read.
