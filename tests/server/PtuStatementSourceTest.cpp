@@ -3,6 +3,7 @@
 #include "server/reports/PtuStatementSource.h"
 
 #include "forms/master/SessionCompany.h"
+#include "ptu/PtuReportFilling.h"
 #include "remote/OpenWithParams.h"
 #include "server/DemoData.h"
 #include "server/SqlQuery.h"
@@ -178,6 +179,54 @@ TEST_P(PtuStatementSourceTest, RecordsAndParametersAreWhatTheClientShows) {
     EXPECT_TRUE(rows[0].SAL_ANUA.isNull());
     EXPECT_TRUE(rows[0].PTU_DIAS.isNull());
     EXPECT_EQ(rows[0].DtfTotalPtu.toDouble(), rows[0].PTU_SALA.toDouble());
+}
+
+// Every row of a table, each as its fields' texts.
+QStringList rowsOf(DataSet& table) {
+    QStringList rows;
+    for (int row = 0; row < table.visibleRowCount(); ++row) {
+        QStringList fields;
+        for (int field = 0; field < table.FieldCount(); ++field)
+            fields.append(table.Fields()[field].FieldName() + u'=' +
+                          VarToStr(table.rowValue(row, field)));
+        rows.append(fields.join(u';'));
+    }
+    return rows;
+}
+
+TEST_P(PtuStatementSourceTest, TheReportTablesAreThoseTheModuleFills) {
+    openClient();
+    for (int company : {1, 2}) {
+        SCOPED_TRACE(company);
+        setSessionCompany(company);
+        QSqlQuery keys = server::runQuery(
+            direct->connection(),
+            QStringLiteral("SELECT COD_EMPL, NRO_CONT, ANO_PROC FROM NM_RUVEL WHERE COD_EMPR = ? "
+                           "AND TIP_LIQU = 'N' ORDER BY COD_EMPL, ANO_PROC"),
+            {company});
+        for (int skip = 0; skip < 3; ++skip)
+            ASSERT_TRUE(keys.next());
+        const server::PtuRecordKey key{keys.value(0).toDouble(), keys.value(1).toString(),
+                                       keys.value(2).toInt()};
+        SClientDataSet& records = bound->data.QryNmRuvel;
+        records.Close();
+        records.setCommandText(QStringLiteral("SELECT * FROM NM_RUVEL WHERE COD_EMPR = %1 AND "
+                                              "COD_EMPL = %2 AND ANO_PROC = %3 "
+                                              "ORDER BY SEC_LIQU, ACT_HORA")
+                                   .arg(company)
+                                   .arg(QString::number(key.employee, 'f', 0))
+                                   .arg(key.year));
+        records.Open();
+        PtuReportTables module;
+        fillPtuReportTables(records, bound->scratch, module);
+
+        auto server = source(company);
+        PtuReportTables own;
+        server->fill(own, server->recordsOf(key));
+        EXPECT_EQ(rowsOf(own.cdsRuvel), rowsOf(module.cdsRuvel));
+        EXPECT_EQ(rowsOf(own.CdsNmPaptu), rowsOf(module.CdsNmPaptu));
+        EXPECT_EQ(own.cdsRuvel.RecordCount(), 3);
+    }
 }
 
 TEST_P(PtuStatementSourceTest, CompanyDateAndSignerAreWhatTheClientReads) {
