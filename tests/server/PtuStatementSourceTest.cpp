@@ -1,13 +1,16 @@
 // The statement's data as the server reads it for itself, on both engines, against what the
-// client's PTU data module shows for the same records over the in-process server.
+// client's PTU data module shows for the same records over the in-process server; and the
+// rendered statement as the module fetches it.
 #include "server/reports/PtuStatementSource.h"
 
 #include "forms/master/SessionCompany.h"
 #include "ptu/PtuReportFilling.h"
 #include "remote/OpenWithParams.h"
+#include "remote/RemoteCall.h"
 #include "server/DemoData.h"
 #include "server/SqlQuery.h"
 #include "tests/ptu/BoundDataModule.h"
+#include "tests/server/StatementChecks.h"
 #include "tests/support/DemoDatabaseTest.h"
 
 #include <QDir>
@@ -310,6 +313,26 @@ TEST_P(PtuStatementSourceTest, TheSignatureComesOnlyFromTheFileFolder) {
         EXPECT_EQ(tables.CdsFirma.IsEmpty(), company == 2);
     }
     EXPECT_THROW(source(99), Exception);
+}
+
+TEST_P(PtuStatementSourceTest, TheModuleFetchesTheStatementTheServerRendered) {
+    openClient();
+    const server::PtuRecordKey key = test::someRecord(direct->connection(), 1, 2024, 5);
+    // As the form's hidden button asks for it, then as the module fetches a server file.
+    Variant first = VarArrayOf({1, key.employee, key.contract, key.year});
+    Variant second;
+    QString error;
+    ASSERT_EQ(bound->connection.appServer().GenerarReporteWeb(first, second, error), 0)
+        << error.toStdString();
+    QTemporaryDir local;
+    const QString copy = local.filePath(QStringLiteral("statement.pdf"));
+    ASSERT_TRUE(RecibirArchivo(second.toString(), copy, bound->connection, error))
+        << error.toStdString();
+    QFile pdf(copy);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(test::missingTexts(test::pdfText(pdf.readAll()),
+                                 test::statementTexts(direct->connection(), 1, key)),
+              "");
 }
 
 CNM_FOR_BOTH_ENGINES(PtuStatementSourceTest);
