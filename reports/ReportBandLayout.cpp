@@ -93,6 +93,36 @@ QImage BandLayout::picture(const CompiledItem& compiled) {
     return decoded.image;
 }
 
+std::pair<LaidOutBand, LaidOutBand> splitBand(LaidOutBand band, double room) {
+    constexpr double tolerance = 0.01;
+    const auto crosses = [](const PlacedItem& item, double cut) {
+        return item.rect.top() < cut - tolerance && item.rect.bottom() > cut + tolerance;
+    };
+    double cut = room;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const PlacedItem& item : band.items) {
+            if (crosses(item, cut) && item.rect.top() > tolerance) {
+                cut = item.rect.top();
+                moved = true;
+            }
+        }
+    }
+    LaidOutBand head{cut, {}};
+    LaidOutBand rest{band.height - cut, {}};
+    for (PlacedItem& item : band.items) {
+        if (item.rect.top() < cut - tolerance ||
+            (item.rect.height() <= tolerance && item.rect.top() <= cut + tolerance)) {
+            item.rect.setBottom(std::min(item.rect.bottom(), cut));
+            head.items.append(std::move(item));
+        } else {
+            item.rect.translate(0, -cut);
+            rest.items.append(std::move(item));
+        }
+    }
+    return {std::move(head), std::move(rest)};
+}
+
 LaidOutBand BandLayout::layout(const CompiledBand& band, const ReportState& state,
                                bool withImages) {
     const auto& items = band.items;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace cnm {
@@ -40,6 +41,11 @@ struct LaidOutBand {
     double height = 0;
     QList<PlacedItem> items;
 };
+
+// Splits a band too tall for the room left on a page: the head holds the items above the cut,
+// the rest those under it, moved up to the rest's top. The cut goes above any item it would
+// run through, unless that item starts at the band's top: such an item is shortened to the cut.
+std::pair<LaidOutBand, LaidOutBand> splitBand(LaidOutBand band, double room);
 
 // Lays bands out for one run, keeping the images it decoded so that a picture repeated on
 // every page is read once.

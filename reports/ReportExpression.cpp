@@ -8,6 +8,7 @@
 #include "reports/ReportError.h"
 
 #include <QTime>
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -73,6 +74,7 @@ QString textOf(const Variant& value) {
 struct ReportExpression::Node {
     virtual ~Node() = default;
     virtual Variant evaluate(const EvalContext& context) const = 0;
+    int height = 1; // of the tree under it, which evaluating walks recursively
 };
 
 namespace {
@@ -147,7 +149,9 @@ struct BuiltInVariable final : Node {
 };
 
 struct Negation final : Node {
-    explicit Negation(NodePtr operand) : operand(std::move(operand)) {}
+    explicit Negation(NodePtr operand) : operand(std::move(operand)) {
+        height = 1 + this->operand->height;
+    }
 
     Variant evaluate(const EvalContext& context) const override {
         const Variant value = operand->evaluate(context);
@@ -220,7 +224,9 @@ Variant addOrSubtract(const Variant& left, const Variant& right, Operator op) {
 
 struct Binary final : Node {
     Binary(Operator op, NodePtr left, NodePtr right)
-        : op(op), left(std::move(left)), right(std::move(right)) {}
+        : op(op), left(std::move(left)), right(std::move(right)) {
+        height = 1 + std::max(this->left->height, this->right->height);
+    }
 
     Variant evaluate(const EvalContext& context) const override {
         const Variant a = left->evaluate(context);
@@ -315,7 +321,10 @@ QString patternOf(const Variant& value, const QString& function) {
 
 struct Call final : Node {
     Call(const FunctionInfo& info, std::vector<NodePtr> arguments)
-        : info(info), arguments(std::move(arguments)) {}
+        : info(info), arguments(std::move(arguments)) {
+        for (const NodePtr& argument : this->arguments)
+            height = std::max(height, 1 + argument->height);
+    }
 
     Variant evaluate(const EvalContext& context) const override {
         if (info.function == Function::IIF)
@@ -386,6 +395,10 @@ bool isNamePart(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
 
+// Deeper expressions are refused, so that a template cannot exhaust the stack of whoever
+// parses or renders it (the application server among them).
+constexpr int maximumHeight = 200;
+
 class Parser {
 public:
     Parser(const QString& text, const QString& owner) : text_(text), owner_(owner) {}
@@ -440,7 +453,7 @@ private:
         }};
         for (const auto& [token, op] : operators) {
             if (accept(token))
-                return std::make_unique<Binary>(op, std::move(left), additive());
+                return bounded(std::make_unique<Binary>(op, std::move(left), additive()));
         }
         return left;
     }
@@ -449,9 +462,10 @@ private:
         NodePtr left = term();
         for (;;) {
             if (accept(u"+"))
-                left = std::make_unique<Binary>(Operator::Add, std::move(left), term());
+                left = bounded(std::make_unique<Binary>(Operator::Add, std::move(left), term()));
             else if (accept(u"-"))
-                left = std::make_unique<Binary>(Operator::Subtract, std::move(left), term());
+                left =
+                    bounded(std::make_unique<Binary>(Operator::Subtract, std::move(left), term()));
             else
                 return left;
         }
@@ -461,20 +475,35 @@ private:
         NodePtr left = unary();
         for (;;) {
             if (accept(u"*"))
-                left = std::make_unique<Binary>(Operator::Multiply, std::move(left), unary());
+                left =
+                    bounded(std::make_unique<Binary>(Operator::Multiply, std::move(left), unary()));
             else if (accept(u"/"))
-                left = std::make_unique<Binary>(Operator::Divide, std::move(left), unary());
+                left =
+                    bounded(std::make_unique<Binary>(Operator::Divide, std::move(left), unary()));
             else
                 return left;
         }
     }
 
+    // Every nesting (parentheses, signs, arguments) passes here, which bounds the recursion.
     NodePtr unary() {
+        if (++depth_ > maximumHeight)
+            syntaxError(pos_);
+        NodePtr node;
         if (accept(u"-"))
-            return std::make_unique<Negation>(unary());
-        if (accept(u"+"))
-            return unary();
-        return primary();
+            node = bounded(std::make_unique<Negation>(unary()));
+        else if (accept(u"+"))
+            node = unary();
+        else
+            node = primary();
+        --depth_;
+        return node;
+    }
+
+    NodePtr bounded(NodePtr node) const {
+        if (node->height > maximumHeight)
+            syntaxError(pos_);
+        return node;
     }
 
     NodePtr primary() {
@@ -610,12 +639,13 @@ private:
         }
         if (int(arguments.size()) != info->argumentCount)
             syntaxError(pos_ - 1);
-        return std::make_unique<Call>(*info, std::move(arguments));
+        return bounded(std::make_unique<Call>(*info, std::move(arguments)));
     }
 
     const QString& text_;
     const QString& owner_;
     qsizetype pos_ = 0;
+    int depth_ = 0;
     bool usesTotalPages_ = false;
 };
 

@@ -90,6 +90,7 @@ public:
 
 private:
     const CompiledBand& band(size_t index) const { return report_.bands[index]; }
+    bool withImages() const { return sink_ != nullptr; } // counting pages needs none
 
     void printSection(const MasterSection& section);
     void printDetail(const CompiledBand& detail);
@@ -123,6 +124,7 @@ private:
     std::optional<LaidOutPage> page_;
     double y_ = 0;
     double contentTop_ = 0; // under the page and column headers
+    bool openingPage_ = false;
     bool inMasterRows_ = false;
     bool columnHeadersOnPage_ = false;
     int pageCount_ = 0;
@@ -268,7 +270,7 @@ void ReportPass::startColumnHeaders() {
     std::vector<LaidOutBand> headers;
     double height = 0;
     for (const size_t header : report_.columnHeaders) {
-        headers.push_back(layout_.layout(band(header), state_, sink_ != nullptr));
+        headers.push_back(layout_.layout(band(header), state_, withImages()));
         height += headers.back().height;
     }
     if (y_ + height > bottom_ + tolerance && y_ > contentTop_ + tolerance) {
@@ -283,16 +285,22 @@ void ReportPass::startColumnHeaders() {
     contentTop_ = y_;
 }
 
-// A band that does not fit under what the page holds moves whole to the next page; one that
-// does not fit on an empty page either is cut at the page footer.
+// A band that does not fit under what the page holds moves whole to the next page; one taller
+// than a whole page is split between its items over as many pages as it needs.
 void ReportPass::print(const CompiledBand& compiled) {
-    const bool withImages = sink_ != nullptr;
-    LaidOutBand laidOut = layout_.layout(compiled, state_, withImages);
-    if (y_ + laidOut.height > bottom_ + tolerance && y_ > contentTop_ + tolerance) {
+    LaidOutBand laidOut = layout_.layout(compiled, state_, withImages());
+    const auto fits = [&] { return y_ + laidOut.height <= bottom_ + tolerance; };
+    if (!fits() && !openingPage_ && y_ > contentTop_ + tolerance) {
         newPage();
-        laidOut = layout_.layout(compiled, state_, withImages); // [Page#] has changed
+        laidOut = layout_.layout(compiled, state_, withImages()); // [Page#] has changed
     }
-    put(laidOut, y_, bottom_);
+    while (!fits() && !openingPage_ && bottom_ - y_ > tolerance) {
+        auto [head, rest] = splitBand(std::move(laidOut), bottom_ - y_);
+        put(head, y_, bottom_);
+        newPage();
+        laidOut = std::move(rest);
+    }
+    put(laidOut, y_, bottom_); // a page header taller than the page is cut
     y_ += laidOut.height;
 }
 
@@ -317,7 +325,7 @@ void ReportPass::openPage() {
     page_->size = pageSize_;
     state_.page = page_->number;
     y_ = top_;
-    contentTop_ = footerBottom_; // so that no header moves to another page: too tall, it is cut
+    openingPage_ = true; // headers never move to another page
     columnHeadersOnPage_ = false;
     for (const size_t header : report_.pageHeaders)
         print(band(header));
@@ -326,6 +334,7 @@ void ReportPass::openPage() {
             print(band(header));
         columnHeadersOnPage_ = true;
     }
+    openingPage_ = false;
     contentTop_ = y_;
 }
 
@@ -333,7 +342,7 @@ void ReportPass::closePage() {
     std::vector<LaidOutBand> footers;
     double height = 0;
     for (const size_t footer : report_.pageFooters) {
-        footers.push_back(layout_.layout(band(footer), state_, sink_ != nullptr));
+        footers.push_back(layout_.layout(band(footer), state_, withImages()));
         height += footers.back().height;
     }
     double top = footerBottom_ - height;

@@ -23,7 +23,8 @@ struct ReportTemplate;
 // the summary after the last master row. A stretching memo grows to its text's height and its
 // band with it, pushing down the band's items that start under its bottom; a band that does not
 // fit in what is left of the page moves whole to the next page (a band taller than a whole page
-// starts a fresh page and is cut above the page footer: what lies below the cut is not printed).
+// starts a fresh page and is split over as many pages as it needs, the cut going between its
+// items; an item taller than a page is shortened to the room it has).
 // StartNewPage on a MasterData band puts each row after the first on a new page. A MasterData or
 // Detail band that names no data set prints no rows.
 //

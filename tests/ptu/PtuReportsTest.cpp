@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -313,6 +314,20 @@ TEST_F(PtuReports, ACancelledMenuPrintsNothingAndKeepsTheCurrencyText) {
     EXPECT_EQ(formatSettings().currencyString, currencyBefore);
 }
 
+TEST_F(PtuReports, PageSetUpSetsUpTheModulesPrinterAndPrintsNothing) {
+    selectCompany(Qt::Key_End, 2);
+    form().DBQbe1->Kquery(u" AND ANO_PROC = 2023 AND TIP_LIQU = 'N'"_s);
+    bool setUp = false;
+    test::whenModalShown([&setUp](QWidget& dialog) {
+        setUp = qobject_cast<QPageSetupDialog*>(&dialog) != nullptr;
+        test::pressKeyIn(dialog, Qt::Key_Escape);
+    });
+    form().PrepararPgina1->trigger();
+    EXPECT_TRUE(setUp);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(formatSettings().currencyString, currencyBefore);
+}
+
 TEST_F(PtuReports, AFailingPrintShowsItsErrorAndKeepsTheCurrencyText) {
     queryEmployee(ordinaryEmployee());
     const QString unreachable = folder.filePath(u"no-such-folder/printed.pdf"_s);
@@ -326,7 +341,7 @@ TEST_F(PtuReports, AFailingPrintShowsItsErrorAndKeepsTheCurrencyText) {
         });
     });
     click(form().spbReporte);
-    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.startsWith(u"No se pudo iniciar la impresión"_s)) << shown.toStdString();
     EXPECT_FALSE(QFile::exists(unreachable));
     EXPECT_EQ(formatSettings().currencyString, currencyBefore);
 }

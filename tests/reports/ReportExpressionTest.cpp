@@ -189,6 +189,23 @@ TEST_F(ReportExpressionTest, ErrorsNameTheObjectAndTheExpression) {
               QStringLiteral("Memo1: variable desconocida gStFecha en [gStFecha]"));
 }
 
+// A template may come from any user: however deep, an expression is refused before it can
+// exhaust the stack of the renderer.
+TEST_F(ReportExpressionTest, DeepExpressionsAreRefused) {
+    const auto nested = [](int depth) {
+        return QString(depth, u'(') + u'1' + QString(depth, u')');
+    };
+    EXPECT_EQ(evaluate(nested(100)).toDouble(), 1);
+    EXPECT_EQ(evaluate(QStringLiteral("1") + QStringLiteral(" + 1").repeated(150)).toDouble(), 151);
+    for (const QString& deep : {nested(100'000), QStringLiteral("-").repeated(100'000) + u'1',
+                                QStringLiteral("1") + QStringLiteral("+1").repeated(100'000),
+                                QStringLiteral("Trim(").repeated(100'000)}) {
+        EXPECT_TRUE(
+            errorOf(deep).startsWith(QStringLiteral("Memo1: error de sintaxis en la posición ")))
+            << deep.left(20).toStdString();
+    }
+}
+
 TEST_F(ReportExpressionTest, MemoTextsApplyTheirDisplayFormat) {
     EXPECT_EQ(expand(QStringLiteral("[QryNmRuvel.\"PTU_DIAS\"]"), QStringLiteral("#,##0.00")),
               QStringLiteral("1,520.50"));

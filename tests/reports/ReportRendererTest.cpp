@@ -5,6 +5,7 @@
 #include "platform/ClientDataSet.h"
 #include "reports/ReportData.h"
 #include "reports/ReportError.h"
+#include "reports/ReportTemplateJson.h"
 #include "tests/reports/ReportTestSupport.h"
 
 #include <QBuffer>
@@ -116,6 +117,30 @@ TEST(ReportRendererTest, RowsOverflowOntoPagesWithHeadersFootersTitleAndSummary)
     EXPECT_NEAR(secondRow->rect.top() - firstRow->rect.top(), 20, 0.01);
 }
 
+TEST(ReportRendererTest, ATemplateReadBackFromItsJsonLaysOutTheSamePages) {
+    ClientDataSet employees;
+    fillEmployees(employees, 50);
+    ReportData data;
+    data.addDataSet(QStringLiteral("Emp"), employees);
+    ReportTemplate report = listing();
+    report.page.orientation = PageOrientation::Landscape;
+    report.page.leftMarginMm = 15;
+    const ReportTemplate readBack =
+        readReportTemplate(writeReportTemplate(report), QStringLiteral("listado.json"));
+
+    const auto expected = renderPages(report, data);
+    const auto pages = renderPages(readBack, data);
+    ASSERT_EQ(pages.size(), expected.size());
+    for (size_t page = 0; page < pages.size(); ++page) {
+        ASSERT_EQ(pages[page].items.size(), expected[page].items.size());
+        EXPECT_EQ(pages[page].size, expected[page].size);
+        for (qsizetype item = 0; item < pages[page].items.size(); ++item) {
+            EXPECT_EQ(pages[page].items[item].text, expected[page].items[item].text);
+            EXPECT_EQ(pages[page].items[item].rect, expected[page].items[item].rect);
+        }
+    }
+}
+
 TEST(ReportRendererTest, AnEmptyDataSetGivesOnePageWithoutColumnHeaders) {
     ClientDataSet employees;
     fillEmployees(employees, 0);
@@ -164,7 +189,7 @@ TEST(ReportRendererTest, AStretchingMemoGrowsItsBandAndPushesWhatIsUnderIt) {
     EXPECT_EQ(findPlaced(page, QStringLiteral("Note"), 1)->text, longText);
 }
 
-TEST(ReportRendererTest, BandsThatDoNotFitMoveWholeAndTooTallOnesAreCut) {
+TEST(ReportRendererTest, BandsThatDoNotFitMoveWholeAndTooTallOnesAreSplit) {
     ClientDataSet employees;
     fillEmployees(employees, 4);
     ReportData data;
@@ -180,20 +205,29 @@ TEST(ReportRendererTest, BandsThatDoNotFitMoveWholeAndTooTallOnesAreCut) {
     EXPECT_EQ(texts(pages[1]), QStringList({"4", "Página 2 de 2"}));
     EXPECT_NEAR(findPlaced(pages[1], QStringLiteral("Row"))->rect.top(), top, 0.01);
 
-    // A band taller than the page starts a fresh page and is cut above the footer: its items
-    // that start below are left out, the one across the cut is shortened.
+    // A band taller than the page starts a fresh page and is split: the cut goes above the
+    // item it would run through, what is under it continues on the next page; an item taller
+    // than the page from the band's top is shortened to the cut.
     report.bands[1].height = 1200;
     report.bands[1].items.append(
-        memo(QStringLiteral("Across"), {0, 900, 200, 100}, QStringLiteral("cortado")));
+        memo(QStringLiteral("Tall"), {300, 0, 100, 1100}, QStringLiteral("alto")));
     report.bands[1].items.append(
-        memo(QStringLiteral("Below"), {0, 1000, 200, 20}, QStringLiteral("fuera")));
+        memo(QStringLiteral("Across"), {0, 900, 200, 100}, QStringLiteral("partido")));
+    report.bands[1].items.append(
+        memo(QStringLiteral("Below"), {0, 1000, 200, 20}, QStringLiteral("debajo")));
     pages = renderPages(report, data);
-    ASSERT_EQ(pages.size(), 4u);
-    const double footerTop = 279.4 * reportUnitsPerMillimetre - top - 30;
+    ASSERT_EQ(pages.size(), 8u);
     for (const LaidOutPage& page : pages) {
-        EXPECT_EQ(texts(page), QStringList({QString::number(page.number), "cortado",
-                                            QStringLiteral("Página %1 de 4").arg(page.number)}));
-        EXPECT_NEAR(findPlaced(page, QStringLiteral("Across"))->rect.bottom(), footerTop, 0.01);
+        const QString number = QStringLiteral("Página %1 de 8").arg(page.number);
+        if (page.number % 2 == 1) {
+            EXPECT_EQ(texts(page),
+                      QStringList({QString::number(page.number / 2 + 1), "alto", number}));
+            EXPECT_NEAR(findPlaced(page, QStringLiteral("Tall"))->rect.height(), 900, 0.01);
+        } else {
+            EXPECT_EQ(texts(page), QStringList({"partido", "debajo", number}));
+            EXPECT_NEAR(findPlaced(page, QStringLiteral("Across"))->rect.top(), top, 0.01);
+            EXPECT_NEAR(findPlaced(page, QStringLiteral("Below"))->rect.top(), top + 100, 0.01);
+        }
     }
 }
 
@@ -228,6 +262,45 @@ TEST(ReportRendererTest, GroupsOpenWhenTheConditionChangesAndCloseAfterTheirLast
     EXPECT_EQ(texts(pages[0]),
               QStringList({"Área Norte", "1: 1", "2: 2", "Fin de Norte", "Área Sur", "3: 3",
                            "Fin de Sur", "Área Oeste", "4: 4", "5: 5", "Fin de Oeste"}));
+}
+
+TEST(ReportRendererTest, NestedGroupsCloseInnerFirstAndAnOuterChangeRestartsTheInner) {
+    ClientDataSet sales;
+    test::fillTable(sales, {{"AREA", FieldType::String}, {"CITY", FieldType::String}},
+                    {{Variant(QStringLiteral("N")), Variant(QStringLiteral("A"))},
+                     {Variant(QStringLiteral("N")), Variant(QStringLiteral("A"))},
+                     {Variant(QStringLiteral("N")), Variant(QStringLiteral("B"))},
+                     {Variant(QStringLiteral("S")), Variant(QStringLiteral("B"))}});
+    ReportData data;
+    data.addDataSet(QStringLiteral("Sales"), sales);
+    const auto group = [](Kind kind, const QString& name, const QString& text,
+                          const QString& condition) {
+        ReportBand result =
+            band(kind, name, 20, {memo(name + QStringLiteral("Text"), {0, 0, 200, 18}, text)});
+        result.condition = condition;
+        return result;
+    };
+    ReportTemplate report;
+    report.bands = {
+        group(Kind::GroupHeader, QStringLiteral("AreaHeader"),
+              QStringLiteral("Área [Sales.\"AREA\"]"), QStringLiteral("Sales.\"AREA\"")),
+        group(Kind::GroupHeader, QStringLiteral("CityHeader"),
+              QStringLiteral("Ciudad [Sales.\"CITY\"]"), QStringLiteral("Sales.\"CITY\"")),
+        band(Kind::MasterData, QStringLiteral("Rows"), 20,
+             {memo(QStringLiteral("Row"), {0, 0, 200, 18}, QStringLiteral("fila [Line#]"))},
+             QStringLiteral("Sales")),
+        group(Kind::GroupFooter, QStringLiteral("CityFooter"),
+              QStringLiteral("Fin ciudad [Sales.\"CITY\"]"), {}),
+        group(Kind::GroupFooter, QStringLiteral("AreaFooter"),
+              QStringLiteral("Fin área [Sales.\"AREA\"]"), {}),
+    };
+
+    const auto pages = renderPages(report, data);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(texts(pages[0]),
+              QStringList({"Área N", "Ciudad A", "fila 1", "fila 2", "Fin ciudad A", "Ciudad B",
+                           "fila 3", "Fin ciudad B", "Fin área N", "Área S", "Ciudad B", "fila 4",
+                           "Fin ciudad B", "Fin área S"}));
 }
 
 TEST(ReportRendererTest, DetailRowsFollowEachMasterRowAsTheEventHandlerFiltersThem) {

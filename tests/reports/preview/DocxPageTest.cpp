@@ -47,6 +47,7 @@ struct Paragraph {
     QHash<QString, QString> frame;
     QString justification;
     QHash<QString, QString> run; // element name -> its w:val (empty when it has none)
+    QStringList runOrder;        // the same names as written
     QString font;
     QHash<QString, QString> extent;
     QString embed;
@@ -92,8 +93,10 @@ Document readDocument(const QByteArray& bytes) {
             inRunProperties = true;
         } else if (inRunProperties && name == QLatin1String("rFonts")) {
             current.font = xml.attributes().value(wordNamespace, "ascii").toString();
+            current.runOrder.append(name);
         } else if (inRunProperties) {
             current.run.insert(name, xml.attributes().value(wordNamespace, "val").toString());
+            current.runOrder.append(name);
         } else if (name == QLatin1String("t")) {
             current.text += xml.readElementText();
         } else if (name == QLatin1String("br")) {
@@ -228,6 +231,8 @@ TEST_F(DocxPageTest, MemosKeepTextPlaceFontAndAlignment) {
     EXPECT_TRUE(second.run.contains("b"));
     EXPECT_TRUE(second.run.contains("i"));
     EXPECT_EQ(second.run.value("u"), "single");
+    // Word refuses a document whose run properties are out of its schema's order.
+    EXPECT_EQ(second.runOrder, QStringList({"rFonts", "b", "i", "color", "sz", "szCs", "u"}));
 
     EXPECT_EQ(document.paragraphs[2].text, QStringLiteral("  espacios  "));
     EXPECT_EQ(document.paragraphs[2].justification, "both");
