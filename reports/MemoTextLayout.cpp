@@ -1,9 +1,11 @@
 #include "reports/MemoTextLayout.h"
 
+#include <QHashFunctions>
 #include <QImage>
 #include <QPainter>
 #include <QTextOption>
 #include <algorithm>
+#include <unordered_map>
 
 namespace cnm {
 namespace {
@@ -55,16 +57,40 @@ QString withLineSeparators(QString text) {
     return text;
 }
 
-} // namespace
-
-QFont reportFont(const ReportFont& font) {
+QFont resolvedFont(const ReportFont& font) {
     QFont result(font.family);
     result.setPointSizeF(font.pointSize > 0 ? font.pointSize : 1);
     result.setBold(font.bold);
     result.setItalic(font.italic);
     result.setUnderline(font.underline);
     result.setHintingPreference(QFont::PreferNoHinting);
+    // Any letter spacing turns the fonts' ligatures off, so that a PDF's text reads and
+    // searches as written ("fi", not one "ﬁ" glyph). The least spacing Qt keeps is 1/64 unit.
+    result.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
     return QFont(result, &reportUnitsDevice());
+}
+
+} // namespace
+
+// Resolving a font takes longer than laying out a short text, and a report uses a handful.
+QFont reportFont(const ReportFont& font) {
+    struct Key {
+        QString family;
+        double pointSize;
+        int style;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const {
+            return qHashMulti(0, key.family, key.pointSize, key.style);
+        }
+    };
+    thread_local std::unordered_map<Key, QFont, KeyHash> fonts;
+    Key key{font.family, font.pointSize, font.bold | font.italic << 1 | font.underline << 2};
+    auto found = fonts.find(key);
+    if (found == fonts.end())
+        found = fonts.emplace(std::move(key), resolvedFont(font)).first;
+    return found->second;
 }
 
 MemoTextLayout::MemoTextLayout(const QString& text, const ReportItem& memo, double width)
@@ -74,6 +100,8 @@ MemoTextLayout::MemoTextLayout(const QString& text, const ReportItem& memo, doub
                                      : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
     layout_.setTextOption(option);
+    // Keeps the shaped glyphs past endLayout(), so that drawing does not shape the text again.
+    layout_.setCacheEnabled(true);
     lineWidth_ = std::max(1.0, width - 2 * horizontalPadding);
     layout_.beginLayout();
     for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
@@ -89,14 +117,18 @@ void MemoTextLayout::draw(QPainter& painter, const QRectF& rect) const {
     const QRectF inside =
         rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
     const bool overflows = linesHeight_ > inside.height() + 0.01 || widestLine_ > lineWidth_;
-    painter.save();
-    if (overflows)
+    // A PDF page records every change of state: change the pen and the clip only when needed.
+    if (overflows) {
+        painter.save();
         painter.setClipRect(rect, Qt::IntersectClip);
-    painter.setPen(memo_.font.color);
+    }
+    if (painter.pen().color() != memo_.font.color || painter.pen().style() != Qt::SolidLine)
+        painter.setPen(memo_.font.color);
     const double top =
         inside.top() + verticalOffset(memo_.verticalAlignment, inside.height() - linesHeight_);
     layout_.draw(&painter, QPointF(inside.left(), top));
-    painter.restore();
+    if (overflows)
+        painter.restore();
 }
 
 } // namespace cnm

@@ -22,9 +22,7 @@ QString pdfText(const QByteArray& pdf) {
                   {QStringLiteral("-layout"), file.fileName(), QStringLiteral("-")});
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    // Compatibility forms turn the fonts' ligatures ("ﬁ") back into their letters.
-    return QString::fromUtf8(process.readAllStandardOutput())
-        .normalized(QString::NormalizationForm_KC);
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 void savePdfFirstPage(const QByteArray& pdf, const QString& name) {

@@ -10,7 +10,7 @@
 
 namespace cnm::test {
 
-// The text of a PDF as pdftotext reads it, ligatures undone; fails the test when it cannot.
+// The text of a PDF as pdftotext reads it; fails the test when it cannot.
 QString pdfText(const QByteArray& pdf);
 
 // Saves the first page of a PDF as screenshots/<name>.png in the build tree, for people to look

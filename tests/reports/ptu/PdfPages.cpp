@@ -26,8 +26,7 @@ QList<QStringList> pdfPageLines(const QString& pdfFile) {
     for (const QString& page : pages) {
         QStringList lines;
         for (const QString& line : page.split(u'\n')) {
-            // Fonts may draw "fi" as one ligature glyph, which the text extraction keeps.
-            const QString simplified = line.normalized(QString::NormalizationForm_KC).simplified();
+            const QString simplified = line.simplified();
             if (!simplified.isEmpty())
                 lines.append(simplified);
         }
