@@ -14,7 +14,7 @@ namespace cnm {
 namespace {
 
 constexpr int PollInterval = 10000;    // ms
-constexpr int WaitAfterRefresh = 1332; // ms, gives the server's process room between polls
+constexpr int WaitAfterRefresh = 1332; // ms, the suite's pause after each remote refresh
 
 // The colour goes from green to red over the refreshes: before half the work the red rises,
 // past it the green falls. Without a count there is no measure of progress: it stays green.
@@ -61,10 +61,8 @@ TEstTimer::TEstTimer() {
     QObject::connect(&FTimer, &QTimer::timeout, [this] {
         try {
             TimerActualizar();
-        } catch (const Exception& error) {
-            showPollError(error.message());
         } catch (const std::exception& error) {
-            showPollError(QString::fromLocal8Bit(error.what()));
+            showPollError(QString::fromUtf8(error.what()));
         }
     });
 }

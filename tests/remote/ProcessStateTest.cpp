@@ -3,6 +3,7 @@
 #include "remote/ProcessState.h"
 
 #include "platform/Variant.h"
+#include "tests/platform/ui/RecordingDialogs.h"
 #include "tests/remote/ProgressWindowDouble.h"
 #include "tests/support/DemoDatabaseTest.h"
 #include "tests/support/EmbeddedSession.h"
@@ -181,6 +182,26 @@ TEST_P(ProcessStateTest, WindowAnswersWhileTheRefreshWaits) {
     EXPECT_TRUE(EstadoProceso()->Timer().isActive());
     FinalizarEstadoProceso();
     EXPECT_FALSE(EstadoProceso()->Timer().isActive());
+}
+
+// A poll that fails is shown to the user; the poll goes on, and the window keeps what it had.
+TEST_P(ProcessStateTest, AFailedPollIsShownAndPollingGoesOn) {
+    registerProgress(process, Company, 1001, QStringLiteral("Ana Pérez"), 3, 0);
+    TEstTimer display;
+    initialise(display, 10);
+    refresh(display, serverNow());
+    ASSERT_TRUE(display.Timer().isActive());
+    test::RecordingDialogs dialogs;
+    // The connection opens again on demand, without a login: the server refuses to read.
+    session->connection().Close();
+    const int before = window.writes();
+    QTimer& timer = const_cast<QTimer&>(display.Timer());
+    ASSERT_TRUE(QMetaObject::invokeMethod(&timer, "timeout"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_FALSE(dialogs.messages().first().isEmpty());
+    EXPECT_TRUE(display.Timer().isActive());
+    EXPECT_EQ(window.writes(), before);
+    EXPECT_EQ(window.item.text, QStringLiteral("3 de 10"));
 }
 
 CNM_FOR_BOTH_ENGINES(ProcessStateTest);
