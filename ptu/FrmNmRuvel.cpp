@@ -9,14 +9,20 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/ui/BoundControl.h"
+#include "platform/ui/ReportErrors.h"
 #include "ptu/DtmNmRuvel.h"
+#include "ptu/DtmReporte.h"
+#include "ptu/FrmReporte.h"
 #include "ptu/NmRuvelRecordPanel.h"
+#include "ptu/PtuReportFilling.h"
 #include "remote/RemoteCall.h"
+#include "reports/ptu/PtuReportTemplates.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 
 namespace cnm {
 
@@ -35,6 +41,27 @@ QString withShortcutOf(const QString& old, const QString& caption) {
     return letter < 0 ? caption : QString(caption).insert(letter, u'&');
 }
 constexpr int peruvianCountry = 6;
+
+// The process's currency text replaced for a scope, and given back however the scope ends.
+class CurrencyTextSwap {
+public:
+    explicit CurrencyTextSwap(const QString& currency) : saved_(formatSettings().currencyString) {
+        formatSettings().currencyString = currency;
+    }
+    ~CurrencyTextSwap() { formatSettings().currencyString = saved_; }
+    CurrencyTextSwap(const CurrencyTextSwap&) = delete;
+    CurrencyTextSwap& operator=(const CurrencyTextSwap&) = delete;
+
+private:
+    QString saved_;
+};
+
+// A field of the selected company; Null for all companies at once.
+Variant companyValue(const ClientDataSet& company, const char* field) {
+    if (!company.Active() || company.IsEmpty())
+        return Variant::null();
+    return company.FieldByName(QString::fromLatin1(field)).Value();
+}
 
 } // namespace
 
@@ -60,6 +87,7 @@ TFrmNmRuvel::TFrmNmRuvel(QWidget* parent) : TfrmFormaMaestro(parent) {
     Pnl1 = new NmRuvelRecordPanel(dtsFrm, ScBFrm);
     ScBFrm->setWidget(Pnl1);
     connect(Pnl1->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connectReportCommands();
 
     ZInfoAyuda = new TZInfoAyuda(this);
     ZInfoAyuda->setObjectName(QStringLiteral("ZInfoAyuda"));
@@ -84,8 +112,23 @@ void TFrmNmRuvel::configureGrid() {
          QStringLiteral("SEC_LIQU"), QStringLiteral("EST_LIQU")});
 }
 
+void TFrmNmRuvel::connectReportCommands() {
+    const auto command = [this](ReportCommand which) {
+        return [this, which] { reportErrors([this, which] { GenerarReporte(which); }); };
+    };
+    connect(Imprimir1, &QAction::triggered, this, command(ReportCommand::Print));
+    connect(spbReporte, &QToolButton::clicked, this, command(ReportCommand::Print));
+    connect(Imprimir3, &QAction::triggered, this, command(ReportCommand::Preview));
+    connect(spbPreview, &QToolButton::clicked, this, command(ReportCommand::Preview));
+    connect(PrepararPgina1, &QAction::triggered, this, command(ReportCommand::PageSetUp));
+}
+
 void TFrmNmRuvel::FormCreate(const FormSession& session) {
     TfrmFormaMaestro::FormCreate(session, ModuleServerIdentity());
+    // Owned by the form, so that translating the form translates the reports' texts too; the
+    // start-up's translation came before it.
+    DtmReporte = new TDtmReporte(this);
+    Traducir(static_cast<QObject&>(*DtmReporte));
 }
 
 void TFrmNmRuvel::cmbEmpresaChange() {
@@ -230,6 +273,50 @@ void TFrmNmRuvel::Button1Click() {
     QString error;
     if (DCOMCnction.appServer().GenerarReporteWeb(request, reply, error) == 1)
         throw Exception(error);
+}
+
+void TFrmNmRuvel::GenerarReporte(ReportCommand command) {
+    if (!DtmReporte)
+        throw Exception(QStringLiteral("The PTU form has not started"));
+    TDtmReporte& reports = *DtmReporte;
+    reports.gStCodiUsua = CodiUsua();
+    reports.gInCodEmpr = SessionCompany();
+    reports.QryNmVarig = &DtmNmRuvel->QryNmVarig;
+    reports.QryNmContr = &DtmNmRuvel->QryNmContr;
+    reports.QryBiCargo2 = &DtmNmRuvel->QryBiCargo2;
+    reports.QryGnEmpre = &DtmNmRuvel->QryGnEmpre;
+    reports.EmptyTables();
+    fillPtuReportTables(DtmNmRuvel->QryNmRuvel, CdsTemporal, reports);
+    DtmNmRuvel->LeerImagen(reports.CdsFirma);
+
+    const ClientDataSet& company = DtmNmRuvel->QryGnEmpre;
+    const ReportTemplate* report = &reports.frxRNmRuvel;
+    const Variant country = companyValue(company, "PAI_EMPR");
+    if (!country.isEmptyOrNull() && country.toInt() == peruvianCountry) {
+        TFrmReporte menu(this);
+        if (menu.exec() != QDialog::Accepted)
+            return;
+        setStatementIdentification(reports.RptNmRuvelPeru2,
+                                   VarToStr(companyValue(company, "IDE_ALNU")).trimmed() ==
+                                       QStringLiteral("S"));
+        // The menu offers only the preview for now: the e-mailing run comes with its own form.
+        if (menu.reporte() != TFrmReporte::Reporte::Preliminar)
+            return;
+        report = &reports.RptNmRuvelPeru2;
+    }
+
+    const CurrencyTextSwap currency(DtmNmRuvel->SimboloMoneda);
+    switch (command) {
+    case ReportCommand::Preview:
+        reports.preview(*report, this);
+        break;
+    case ReportCommand::Print:
+        reports.print(*report);
+        break;
+    case ReportCommand::PageSetUp:
+        reports.setUpPrinter(this);
+        break;
+    }
 }
 
 } // namespace cnm

@@ -8,7 +8,11 @@ class QWidget;
 namespace cnm {
 
 class NmRuvelRecordPanel;
+class TDtmReporte;
 class TZInfoAyuda;
+
+// What the report commands ask of GenerarReporte.
+enum class ReportCommand { Print, Preview, PageSetUp };
 
 // The PTU maintenance form: the PTU records of the selected company in the grid, the record
 // panel below it, the company's country captions and the related programs of its labels.
@@ -36,9 +40,17 @@ public:
     void KPFAnoProcesoClick();
     // The server's report of the current record (the button is hidden).
     void Button1Click();
+    // The listing, or for a company of country 6 the statements after the report menu, of
+    // every record queried: previewed, printed on the report module's printer without a
+    // dialog, or the printer set up. The currency text is the company's meanwhile.
+    void GenerarReporte(ReportCommand command);
+
+    // The report data module, made at start-up.
+    TDtmReporte* DtmReporte = nullptr;
 
 private:
     void configureGrid();
+    void connectReportCommands();
     void configureRelatedPrograms();
     void readCompanyCurrency();
     void configureEditor(QWidget* editor, const QString& text, bool visible);

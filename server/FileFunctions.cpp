@@ -1,5 +1,8 @@
 #include "server/FileFunctions.h"
 
+#include "server/ServerSession.h"
+#include "server/reports/WebStatement.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,12 +26,18 @@ std::optional<QString> resolveServedFile(const QString& folder, const QString& n
 }
 
 void registerFileFunctions(RemoteFunctions& functions, const QString& fileFolder) {
-    functions.add(QStringLiteral("GetFile"), [fileFolder](ServerSession&,
+    functions.add(QStringLiteral("GetFile"), [fileFolder](ServerSession& session,
                                                           const QList<Variant>& arguments) {
         if (arguments.size() != 1 || !arguments[0].isString())
             return RemoteResult::failure(QStringLiteral("GetFile espera el nombre del archivo"));
         const QString name = arguments[0].toString();
         auto path = resolveServedFile(fileFolder, name);
+        // A rendered statement goes only to the users of its company.
+        const std::optional<int> company =
+            path ? webStatementCompany(QFileInfo(fileFolder).canonicalFilePath(), *path)
+                 : std::nullopt;
+        if (company && !session.companies().contains(*company))
+            path.reset();
         if (!path)
             return RemoteResult::failure(
                 QStringLiteral("Archivo no disponible en el servidor: %1").arg(name));

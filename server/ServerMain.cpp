@@ -21,7 +21,7 @@
 #include "server/translation/TranslationService.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringView>
 #include <QTextStream>
 #include <algorithm>
@@ -101,7 +101,11 @@ int main(int argc, char** argv) {
     const sigset_t stops = stopSignals();
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
-    QCoreApplication application(argc, argv);
+    // The statements are rendered with Qt's fonts, which need a GUI application; this program
+    // shows no window, so it needs no display either.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cnmruvel-server"));
 
     QCommandLineParser parser;

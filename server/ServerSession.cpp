@@ -6,9 +6,12 @@
 #include "server/ServerCore.h"
 #include "server/ServerLog.h"
 #include "server/SqlQuery.h"
+#include "server/reports/WebStatement.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace cnm::server {
@@ -47,6 +50,20 @@ void refreshHash(const QSqlDatabase& db, const QString& user, const QString& pas
 
 QList<Variant> elementsOf(const Variant& value) {
     return value.isArray() && !value.isByteArray() ? value.elements() : QList<Variant>{value};
+}
+
+// [company, COD_EMPL, NRO_CONT, ANO_PROC], each present and of its kind.
+std::optional<WebStatementRequest> statementRequest(const Variant& first) {
+    const QList<Variant> keys = elementsOf(first);
+    if (keys.size() < 4 || std::any_of(keys.begin(), keys.begin() + 4,
+                                       [](const Variant& key) { return key.isEmptyOrNull(); }))
+        return std::nullopt;
+    try {
+        return WebStatementRequest{keys[0].toInt(),
+                                   {keys[1].toDouble(), keys[2].toString(), keys[3].toInt()}};
+    } catch (const EVariantError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -248,10 +265,36 @@ void ServerSession::ActualizarSalidas(const QString& text) {
     qCInfo(serverLog) << userCode_ << "leaves" << text.trimmed();
 }
 
-int ServerSession::GenerarReporteWeb(Variant&, Variant&, QString& text) {
+int ServerSession::GenerarReporteWeb(Variant& first, Variant& second, QString& text) {
     requireLogin("GenerarReporteWeb");
-    text = QStringLiteral("El servidor no genera reportes web");
-    return 1;
+    second = Variant();
+    text.clear();
+    try {
+        const std::optional<WebStatementRequest> asked = statementRequest(first);
+        if (!asked) {
+            text = QStringLiteral("GenerarReporteWeb espera la empresa, el empleado, el contrato "
+                                  "y el año del registro");
+            return 1;
+        }
+        const WebStatementRequest& request = *asked;
+        if (!mayUseCompany(request.company) || !rights_.allows(UserRights::Print)) {
+            qCWarning(serverLog) << userCode_ << "refused the statement of company"
+                                 << request.company;
+            text = QStringLiteral("El usuario %1 no tiene permisos para imprimir reportes de la "
+                                  "empresa %2")
+                       .arg(userCode_)
+                       .arg(request.company);
+            return 1;
+        }
+        second = renderWebStatement(core_->database().connection(), core_->settings().fileFolder,
+                                    request);
+        qCInfo(serverLog) << userCode_ << "GenerarReporteWeb" << second.toString();
+        return 0;
+    } catch (const Exception& failure) {
+        qCWarning(serverLog) << userCode_ << "GenerarReporteWeb failed:" << failure.message();
+        text = failure.message();
+        return 1;
+    }
 }
 
 void ServerSession::BuscarPathProgramaArreglo(Variant& program, QString, QString&, QString&,

@@ -19,8 +19,8 @@ struct PtuRecordRow {
     int DIA_LABO = 0;
     int DIA_NOLA = 0;
     int SEC_LIQU = 0;
-    Variant COD_EMPL;    // float
-    Variant SAL_ANUA;    // the amounts: Null stays Null, and prints blank
+    Variant COD_EMPL; // float
+    Variant SAL_ANUA; // the amounts: Null stays Null, and prints blank
     Variant PTU_DIAS;
     Variant PTU_SALA;
     Variant FAC_DIAS;
@@ -34,7 +34,7 @@ struct PtuRecordRow {
     QString DtfNmbMpiResi;
     QString DtfNmbTipDocu;
     QString DtfNomTerc;
-    Variant FEC_PAGO;    // date-time or Null
+    Variant FEC_PAGO; // date-time or Null
 };
 
 // One parameter row of a liquidation (NM_PAPTU) with its signer's names.
@@ -48,7 +48,10 @@ struct PtuParameterRow {
     QString DtfApeTerc;
     QString RUT_FIRM;
     int SEC_LIQU = 0;
-    Variant DIA_TRAB;    // integer
+    Variant DIA_TRAB; // integer
+    // The liquidation's year (ANO_EJER), so that records of several years each find their own
+    // row; Null (the default) serves the records of any year.
+    Variant ANO_EJER;
 };
 
 // The in-memory tables both PTU reports read, filled row by row by their owner (the module's
@@ -63,7 +66,7 @@ public:
     ClientDataSet CdsNmPaptu; // report name "QryNmPaptu"
     ClientDataSet CdsFirma;   // report name "CdsFirma"
 
-    // Empties the three tables.
+    // Empties the three tables and lifts the parameter filter of the last run.
     void EmptyTables();
     void LlenarCdsRuvel(const PtuRecordRow& row);
     void LlenarCdsPaptu(const PtuParameterRow& row);
@@ -73,7 +76,8 @@ public:
 
     // Registers the three tables and the company data set ("QryGnEmpre") with the report, and
     // filters the parameter rows to the current record's liquidation whenever the record table
-    // opens or moves (" SEC_LIQU = n"). The company data set must outlive the runs.
+    // opens or moves (" SEC_LIQU = n", and the record's year for rows that have one). The
+    // company data set must outlive the runs; a handler the report had still hears every event.
     void bindTo(ReportData& data, DataSet& company);
 };
 
@@ -86,16 +90,20 @@ struct PtuStatementValues {
     std::function<QString(const Variant& signerCode)> cargoDelFirmante;
 };
 
-// OnGetValue of the statement: gStFecha and gStNomCargo (for the current parameter row).
+// OnGetValue of the statement: gStFecha, gStNomCargo (for the current parameter row) and
+// gStMoneda, the currency text of the process settings as it is while the report runs.
 std::function<std::optional<Variant>(const QString&)>
 ptuStatementVariables(const PtuReportTables& tables, PtuStatementValues values);
 
-// OnGetValue of the listing.
+// OnGetValue of the listing: the values below, "gStNomProg" (the program's code), gStMoneda,
+// and the summary's "gInNumRegistros" (the records) and "gFlTotalPtu" (the sum of their
+// totals), read from the record table when asked.
 struct PtuListingValues {
     QString dateFormat;  // gStDateFormat
     int companyCode = 0; // gSmCodEmpr
     QString userCode;    // gStCodUsua
 };
-std::function<std::optional<Variant>(const QString&)> ptuListingVariables(PtuListingValues values);
+std::function<std::optional<Variant>(const QString&)> ptuListingVariables(PtuReportTables& tables,
+                                                                          PtuListingValues values);
 
 } // namespace cnm

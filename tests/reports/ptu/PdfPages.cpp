@@ -1,0 +1,52 @@
+#include "tests/reports/ptu/PdfPages.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace cnm::test {
+namespace {
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+QList<QStringList> pdfPageLines(const QString& pdfFile) {
+    QStringList pages =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfFile, QStringLiteral("-")})
+            .split(u'\f');
+    pages.removeLast(); // after the last page's form feed
+    QList<QStringList> result;
+    for (const QString& page : pages) {
+        QStringList lines;
+        for (const QString& line : page.split(u'\n')) {
+            // Fonts may draw "fi" as one ligature glyph, which the text extraction keeps.
+            const QString simplified = line.normalized(QString::NormalizationForm_KC).simplified();
+            if (!simplified.isEmpty())
+                lines.append(simplified);
+        }
+        result.append(lines);
+    }
+    return result;
+}
+
+QString savePdfFirstPage(const QString& pdfFile, const QString& name) {
+    const QDir folder(QStringLiteral(CNM_SCREENSHOT_DIR));
+    EXPECT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QString base = folder.filePath(name);
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+         QStringLiteral("-singlefile"), pdfFile, base});
+    const QString path = base + QStringLiteral(".png");
+    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    return path;
+}
+
+} // namespace cnm::test
