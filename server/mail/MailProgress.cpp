@@ -12,10 +12,8 @@ QString storedNow() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
-MailProgress::MailProgress(Database& database, int company, int processId, QString user,
-                           int total)
-    : company_(company), processId_(processId), user_(std::move(user)),
-      total_(total) {
+MailProgress::MailProgress(Database& database, int company, int processId, QString user, int total)
+    : company_(company), processId_(processId), user_(std::move(user)), total_(total) {
     inTransaction(database, [&](QSqlDatabase& db) {
         for (const char* table : {"GN_RGPRO", "GN_TOTRG"})
             runQuery(db,

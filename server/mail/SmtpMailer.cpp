@@ -41,6 +41,13 @@ bool refusedAt(const char* errorText, const char* command) {
     return qstrncmp(errorText, command, qstrlen(command)) == 0;
 }
 
+MailOutcome failed(MailFailure failure, QString reason) {
+    MailOutcome outcome;
+    outcome.failure = failure;
+    outcome.reason = std::move(reason);
+    return outcome;
+}
+
 MailOutcome outcomeOf(CURLcode code, long reply, const char* errorText, const MailServer& server,
                       const QString& recipient) {
     const QString where = QStringLiteral("%1:%2").arg(server.host).arg(server.port);
@@ -49,43 +56,48 @@ MailOutcome outcomeOf(CURLcode code, long reply, const char* errorText, const Ma
     case CURLE_OK:
         return {};
     case CURLE_LOGIN_DENIED:
-        return {MailFailure::Login,
-                QStringLiteral("el servidor de correo rechazó el inicio de sesión de la cuenta de "
-                               "envío%1")
-                    .arg(replyText)};
+        return failed(
+            MailFailure::Login,
+            QStringLiteral("el servidor de correo rechazó el inicio de sesión de la cuenta de "
+                           "envío%1")
+                .arg(replyText));
     case CURLE_PEER_FAILED_VERIFICATION:
-        return {MailFailure::Security,
-                QStringLiteral("el certificado del servidor de correo %1 no es válido").arg(where)};
+        return failed(
+            MailFailure::Security,
+            QStringLiteral("el certificado del servidor de correo %1 no es válido").arg(where));
     case CURLE_USE_SSL_FAILED:
     case CURLE_SSL_CONNECT_ERROR:
-        return {MailFailure::Security,
-                QStringLiteral("no se pudo establecer una conexión segura (TLS 1.2 o posterior) "
-                               "con el servidor de correo %1")
-                    .arg(where)};
+        return failed(
+            MailFailure::Security,
+            QStringLiteral("no se pudo establecer una conexión segura (TLS 1.2 o posterior) "
+                           "con el servidor de correo %1")
+                .arg(where));
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
-        return {MailFailure::Connection,
-                QStringLiteral("no se pudo conectar con el servidor de correo %1").arg(where)};
+        return failed(
+            MailFailure::Connection,
+            QStringLiteral("no se pudo conectar con el servidor de correo %1").arg(where));
     case CURLE_OPERATION_TIMEDOUT:
-        return {MailFailure::Connection,
-                QStringLiteral("el servidor de correo %1 no respondió a tiempo").arg(where)};
+        return failed(MailFailure::Connection,
+                      QStringLiteral("el servidor de correo %1 no respondió a tiempo").arg(where));
     default:
         break;
     }
     if (reply >= 400 && refusedAt(errorText, "RCPT"))
-        return {MailFailure::Recipient,
-                QStringLiteral("el servidor de correo rechazó el destinatario %1%2")
-                    .arg(recipient, replyText)};
+        return failed(MailFailure::Recipient,
+                      QStringLiteral("el servidor de correo rechazó el destinatario %1%2")
+                          .arg(recipient, replyText));
     if (reply >= 400 && refusedAt(errorText, "MAIL"))
-        return {MailFailure::Login,
-                QStringLiteral("el servidor de correo rechazó el remitente de la cuenta de "
-                               "envío%1")
-                    .arg(replyText)};
+        return failed(MailFailure::Login,
+                      QStringLiteral("el servidor de correo rechazó el remitente de la cuenta de "
+                                     "envío%1")
+                          .arg(replyText));
     if (reply >= 400)
-        return {MailFailure::Message,
-                QStringLiteral("el servidor de correo no aceptó el mensaje%1").arg(replyText)};
-    return {MailFailure::Connection,
-            QStringLiteral("se perdió la conexión con el servidor de correo %1").arg(where)};
+        return failed(
+            MailFailure::Message,
+            QStringLiteral("el servidor de correo no aceptó el mensaje%1").arg(replyText));
+    return failed(MailFailure::Connection,
+                  QStringLiteral("se perdió la conexión con el servidor de correo %1").arg(where));
 }
 
 } // namespace
@@ -149,13 +161,13 @@ struct SmtpMailer::Impl {
         return mime;
     }
 
-    Slist headers(const MailMessage& message) {
+    Slist headers(const MailMessage& message, const QByteArray& messageId) {
         Slist list;
         append(list, "From: " + mailboxHeader(account.displayName, account.address));
         append(list, "To: " + mailboxHeader(message.toName, message.toAddress));
         append(list, "Subject: " + encodedHeaderText(message.subject));
         append(list, "Date: " + mailDate(QDateTime::currentDateTime()));
-        append(list, "Message-ID: " + newMessageId(account.address));
+        append(list, "Message-ID: " + messageId);
         return list;
     }
 };
@@ -176,12 +188,14 @@ SmtpMailer::~SmtpMailer() {
 
 MailOutcome SmtpMailer::send(const MailMessage& message) {
     if (!isPlainMailAddress(message.toAddress))
-        return {MailFailure::Recipient, QStringLiteral("la dirección de correo \"%1\" no es válida")
-                                            .arg(message.toAddress.simplified())};
+        return failed(MailFailure::Recipient,
+                      QStringLiteral("la dirección de correo \"%1\" no es válida")
+                          .arg(message.toAddress.simplified()));
     const QByteArray recipient = '<' + message.toAddress.toLatin1() + '>';
     Slist recipients;
     append(recipients, recipient);
-    const Slist headers = impl_->headers(message);
+    const QByteArray messageId = newMessageId(impl_->account.address);
+    const Slist headers = impl_->headers(message, messageId);
     const Mime mime = impl_->mimeBody(message);
     impl_->setOption(CURLOPT_MAIL_RCPT, recipients.get());
     impl_->setOption(CURLOPT_HTTPHEADER, headers.get());
@@ -197,7 +211,10 @@ MailOutcome SmtpMailer::send(const MailMessage& message) {
     impl_->setOption(CURLOPT_MAIL_RCPT, static_cast<curl_slist*>(nullptr));
     impl_->setOption(CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
     impl_->setOption(CURLOPT_MIMEPOST, static_cast<curl_mime*>(nullptr));
-    return outcomeOf(code, reply, impl_->errorText, impl_->server, message.toAddress);
+    MailOutcome outcome =
+        outcomeOf(code, reply, impl_->errorText, impl_->server, message.toAddress);
+    outcome.messageId = messageId;
+    return outcome;
 }
 
 int SmtpMailer::connectionsOpened() const {

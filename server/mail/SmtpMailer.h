@@ -24,7 +24,8 @@ enum class MailFailure { None, Recipient, Message, Login, Security, Connection }
 
 struct MailOutcome {
     MailFailure failure = MailFailure::None;
-    QString reason; // Spanish, fit for a log line; empty when sent
+    QString reason;       // Spanish, fit for a log line; empty when sent
+    QByteArray messageId; // of the message as sent
 
     bool sent() const { return failure == MailFailure::None; }
 };

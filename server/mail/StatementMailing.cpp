@@ -27,7 +27,7 @@ public:
     ClientRow(const DataPacket& packet, int row) : packet_(packet), row_(row) {}
     Variant value(const QString& column) const {
         for (qsizetype i = 0; i < packet_.fields.size(); ++i)
-            if (packet_.fields[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            if (packet_.fields[i].Name.compare(column, Qt::CaseInsensitive) == 0)
                 return packet_.rows[row_][i];
         return Variant::null();
     }
@@ -55,8 +55,8 @@ QHash<QString, Employee> employeesOf(const QSqlDatabase& db, int company, bool i
         {company});
     QHash<QString, Employee> employees;
     while (query.next()) {
-        const QString name = query.value(1).toString().trimmed() + u' ' +
-                             query.value(2).toString().trimmed();
+        const QString name =
+            query.value(1).toString().trimmed() + u' ' + query.value(2).toString().trimmed();
         employees.insert(QString::number(query.value(0).toDouble(), 'g', 17),
                          {name.trimmed(), query.value(institutional ? 4 : 3).toString().trimmed()});
     }
@@ -65,15 +65,15 @@ QHash<QString, Employee> employeesOf(const QSqlDatabase& db, int company, bool i
 
 // The company's mail server, or why it has none.
 CompanyMailServer mailServerOf(const QSqlDatabase& db, int company) {
-    QSqlQuery query = runQuery(
-        db,
-        QStringLiteral("SELECT SER_CORR, PUE_RTOC, USA_ESSL, VER_TLSS FROM GN_EMPRE "
-                       "WHERE COD_EMPR = ?"),
-        {company});
+    QSqlQuery query =
+        runQuery(db,
+                 QStringLiteral("SELECT SER_CORR, PUE_RTOC, USA_ESSL, VER_TLSS FROM GN_EMPRE "
+                                "WHERE COD_EMPR = ?"),
+                 {company});
     if (!query.next())
         return {std::nullopt, QStringLiteral("la empresa no existe en el Maestro de Empresas")};
-    return companyMailServer(query.value(0).toString(), query.value(1),
-                             query.value(2).toString(), query.value(3));
+    return companyMailServer(query.value(0).toString(), query.value(1), query.value(2).toString(),
+                             query.value(3));
 }
 
 // What the loop remembers between records: a failure that holds for every later message.
@@ -172,15 +172,12 @@ MailingRequest MailingRequest::fromArguments(const QList<Variant>& arguments) {
 QString mailStatements(ServerSession& session, const MailingRequest& request) {
     checkRequest(session, request);
     ServerCore& core = session.core();
-    const DataPacket records =
-        core.providers().getRecords(contextFor(session, request.company),
-                                    QStringLiteral("DtsPTemporal"), request.statement,
-                                    {{QStringLiteral("PSM_COD_EMPR"), FieldType::Smallint,
-                                      Variant(request.company)}},
-                                    -1);
+    const DataPacket records = core.providers().getRecords(
+        contextFor(session, request.company), QStringLiteral("DtsPTemporal"), request.statement,
+        {{QStringLiteral("PSM_COD_EMPR"), FieldType::Smallint, Variant(request.company)}}, -1);
     for (const QString& column : keyColumns)
         if (std::none_of(records.fields.begin(), records.fields.end(), [&](const FieldDef& f) {
-                return f.name.compare(column, Qt::CaseInsensitive) == 0;
+                return f.Name.compare(column, Qt::CaseInsensitive) == 0;
             }))
             throw Exception(QStringLiteral("La sentencia del envío de correo no devuelve el campo "
                                            "%1 de los registros de participación")
@@ -191,8 +188,8 @@ QString mailStatements(ServerSession& session, const MailingRequest& request) {
                           int(records.rows.size()));
     StatementPdf statements(db, request.company, core.settings().fileFolder, request.currency);
     const QString company = statements.companyName();
-    const QHash<QString, Employee> employees = employeesOf(db, request.company,
-                                                           request.institutional);
+    const QHash<QString, Employee> employees =
+        employeesOf(db, request.company, request.institutional);
     Mailer mailer(mailServerOf(db, request.company), core.settings().mail);
     QStringList log;
     int sent = 0, skipped = 0, failed = 0;
@@ -203,7 +200,9 @@ QString mailStatements(ServerSession& session, const MailingRequest& request) {
             employees.value(QString::number(code, 'g', 17), {QString(), QString()});
         const QString who =
             QStringLiteral("%1 %2").arg(QString::number(code, 'g', 17), employee.fullName);
-        const auto line = [&](const QString& what) { log.append(who + QStringLiteral(": ") + what); };
+        const auto line = [&](const QString& what) {
+            log.append(who + QStringLiteral(": ") + what);
+        };
         const auto notSent = [&](const QString& why) {
             line(QStringLiteral("no enviado, ") + why);
             ++failed;

@@ -23,7 +23,8 @@ StatementPdf::StatementPdf(QSqlDatabase db, int company, QString fileFolder, QSt
       statement_(RptNmRuvelPeru2()) {
     setStatementIdentification(statement_, source_.alphanumericIdentification());
     if (!scratch_.isValid())
-        throw Exception(QStringLiteral("No se pudo crear la carpeta temporal de las liquidaciones"));
+        throw Exception(
+            QStringLiteral("No se pudo crear la carpeta temporal de las liquidaciones"));
 }
 
 QString StatementPdf::companyName() {
@@ -35,17 +36,28 @@ PtuRecordRow StatementPdf::recordFrom(const PtuStatementSource::StoredValue& sto
 }
 
 QString StatementPdf::digestOf(const PtuRecordRow& r) {
-    QStringList printed{QString::number(r.ANO_PROC), QString::number(r.SEC_LIQU),
-                        QString::number(r.DIA_LABO), QString::number(r.DIA_NOLA),
-                        textOf(r.COD_EMPL),          textOf(r.SAL_ANUA),
-                        textOf(r.PTU_DIAS),          textOf(r.PTU_SALA),
-                        textOf(r.FAC_DIAS),          textOf(r.FAC_SALA),
-                        textOf(r.DtfTotalPtu),       r.NRO_CONT,
-                        r.DtfNomEmpleado,            r.DtfApeEmpleado,
-                        r.DtfRelEmpl,                r.DtfNmbCargo,
-                        r.DtfNmbMpiResi,             r.DtfNmbTipDocu,
-                        r.DtfNomTerc,                textOf(r.FEC_PAGO),
-                        currency_,                   companyName()};
+    QStringList printed{QString::number(r.ANO_PROC),
+                        QString::number(r.SEC_LIQU),
+                        QString::number(r.DIA_LABO),
+                        QString::number(r.DIA_NOLA),
+                        textOf(r.COD_EMPL),
+                        textOf(r.SAL_ANUA),
+                        textOf(r.PTU_DIAS),
+                        textOf(r.PTU_SALA),
+                        textOf(r.FAC_DIAS),
+                        textOf(r.FAC_SALA),
+                        textOf(r.DtfTotalPtu),
+                        r.NRO_CONT,
+                        r.DtfNomEmpleado,
+                        r.DtfApeEmpleado,
+                        r.DtfRelEmpl,
+                        r.DtfNmbCargo,
+                        r.DtfNmbMpiResi,
+                        r.DtfNmbTipDocu,
+                        r.DtfNomTerc,
+                        textOf(r.FEC_PAGO),
+                        currency_,
+                        companyName()};
     for (const PtuParameterRow& p : source_.parametersOf(r.ANO_PROC, r.SEC_LIQU))
         printed << textOf(p.REN_NETA) << textOf(p.VAL_SALA) << textOf(p.PTU_PORC)
                 << textOf(p.PTU_VALR) << textOf(p.DIA_TRAB) << p.DtfNomTerc << p.DtfApeTerc

@@ -66,9 +66,17 @@ void TestSmtpServer::dropAfter(int count) const {
     writeControl("drop-after", count);
 }
 
+void TestSmtpServer::holdAfter(int count) const {
+    writeControl("hold-after", count);
+}
+
+bool TestSmtpServer::holding() const {
+    return QFile::exists(QDir(folder()).filePath(QStringLiteral("held")));
+}
+
 void TestSmtpServer::clearControls() const {
-    QFile::remove(QDir(folder()).filePath(QStringLiteral("refuse-after")));
-    QFile::remove(QDir(folder()).filePath(QStringLiteral("drop-after")));
+    for (const char* control : {"refuse-after", "drop-after", "hold-after", "held"})
+        QFile::remove(QDir(folder()).filePath(QString::fromLatin1(control)));
 }
 
 QJsonObject TestSmtpServer::read(const QString& messageFile, const QString& attachmentOut) {

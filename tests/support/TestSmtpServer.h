@@ -26,6 +26,9 @@ public:
     // Messages after the n-th are refused; the connection is cut after the n-th.
     void refuseAfter(int count) const;
     void dropAfter(int count) const;
+    // After the n-th message the server stops answering; true once a sender waits on it.
+    void holdAfter(int count) const;
+    bool holding() const;
     void clearControls() const;
 
     // A stored message read by Python's email module; the first attachment's bytes go to

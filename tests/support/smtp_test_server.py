@@ -11,7 +11,9 @@ Each accepted message goes to MAILBOX/<envelope sender>/<number>.eml, so that te
 once keep their messages apart by their sender. Recipients at "rechazo.invalid" are refused.
 A test steers its own sender's folder with two files:
   refuse-after  N: messages after the N-th are refused (451 at DATA);
-  drop-after    N: after the N-th message the connection is cut at the next MAIL.
+  drop-after    N: after the N-th message the connection is cut at the next MAIL;
+  hold-after    N: after the N-th message the next MAIL gets no answer, and the file "held"
+                appears, so that a test can stop the sender at a known point.
 """
 
 import argparse
@@ -58,6 +60,10 @@ class Mailbox:
         if limit is not None and self.stored(folder) >= limit:
             server.transport.abort()
             return "421 going away"
+        limit = control_value(folder, "hold-after")
+        if limit is not None and self.stored(folder) >= limit:
+            (folder / "held").touch()
+            await asyncio.sleep(3600)
         envelope.mail_from = address
         envelope.mail_options.extend(mail_options)
         return "250 OK"
