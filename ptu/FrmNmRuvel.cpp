@@ -13,6 +13,8 @@
 #include "ptu/DtmNmRuvel.h"
 #include "ptu/DtmReporte.h"
 #include "ptu/FrmReporte.h"
+#include "ptu/AbandonedMailings.h"
+#include "ptu/MailingRun.h"
 #include "ptu/NmRuvelRecordPanel.h"
 #include "ptu/PtuReportFilling.h"
 #include "remote/RemoteCall.h"
@@ -100,6 +102,10 @@ TFrmNmRuvel::TFrmNmRuvel(QWidget* parent) : TfrmFormaMaestro(parent) {
         DBQbe1->setDataSet(&DtmNmRuvel->QryNmRuvel);
         configureGrid();
     }
+}
+
+TFrmNmRuvel::~TFrmNmRuvel() {
+    WaitForAbandonedMailings();
 }
 
 void TFrmNmRuvel::configureGrid() {
@@ -299,9 +305,10 @@ void TFrmNmRuvel::GenerarReporte(ReportCommand command) {
         setStatementIdentification(reports.RptNmRuvelPeru2,
                                    VarToStr(companyValue(company, "IDE_ALNU")).trimmed() ==
                                        QStringLiteral("S"));
-        // The menu offers only the preview for now: the e-mailing run comes with its own form.
-        if (menu.reporte() != TFrmReporte::Reporte::Preliminar)
+        if (menu.reporte() == TFrmReporte::Reporte::EnvioCorreoPdf) {
+            mailStatements(menu.correoInstitucional());
             return;
+        }
         report = &reports.RptNmRuvelPeru2;
     }
 
@@ -317,6 +324,23 @@ void TFrmNmRuvel::GenerarReporte(ReportCommand command) {
         reports.setUpPrinter(this);
         break;
     }
+}
+
+void TFrmNmRuvel::mailStatements(bool institutional) {
+    SClientDataSet& records = DtmNmRuvel->QryNmRuvel;
+    const QString type = rights().type.isNull() ? QStringLiteral("C") : QString(rights().type);
+    StatementMailing mailing;
+    mailing.connection = &DCOMCnction;
+    mailing.login = {session().loginKey,      CodiUsua(),
+                     session().password,      type,
+                     rights().company,        session().connectionKind,
+                     session().serverComputer, SessionCompany()};
+    mailing.statement = records.CommandText();
+    mailing.currency = DtmNmRuvel->SimboloMoneda;
+    mailing.processId = ProcessId();
+    mailing.institutional = institutional;
+    mailing.recordCount = records.RecordCount();
+    EnviarCorreoPdf(*this, mailing);
 }
 
 } // namespace cnm

@@ -19,6 +19,8 @@ enum class ReportCommand { Print, Preview, PageSetUp };
 class TFrmNmRuvel : public TfrmFormaMaestro {
 public:
     explicit TFrmNmRuvel(QWidget* parent = nullptr);
+    // The module goes: an e-mailing the form stopped waiting for may not outlive it unchecked.
+    ~TFrmNmRuvel() override;
 
     NmRuvelRecordPanel* Pnl1;
     TZInfoAyuda* ZInfoAyuda;
@@ -42,7 +44,8 @@ public:
     void Button1Click();
     // The listing, or for a company of country 6 the statements after the report menu, of
     // every record queried: previewed, printed on the report module's printer without a
-    // dialog, or the printer set up. The currency text is the company's meanwhile.
+    // dialog, or the printer set up; or each statement e-mailed by the server. The currency
+    // text is the company's meanwhile.
     void GenerarReporte(ReportCommand command);
 
     // The report data module, made at start-up.
@@ -54,6 +57,7 @@ private:
     void configureRelatedPrograms();
     void readCompanyCurrency();
     void configureEditor(QWidget* editor, const QString& text, bool visible);
+    void mailStatements(bool institutional);
 };
 
 // The module's PTU form, set by the entry export.

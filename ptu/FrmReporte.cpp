@@ -27,10 +27,6 @@ TFrmReporte::TFrmReporte(QWidget* parent) : QDialog(parent) {
     ChkCorreoInstitucional = new QCheckBox(QStringLiteral("Correo &Institucional"), this);
     ChkCorreoInstitucional->setObjectName(QStringLiteral("ChkCorreoInstitucional"));
 
-    // Nothing here pretends to send: the e-mailing comes with its own run.
-    RbEnvioCorreo->setEnabled(false);
-    ChkCorreoInstitucional->setEnabled(false);
-
     auto* buttons = new QDialogButtonBox(this);
     BtnAceptar = buttons->addButton(QStringLiteral("&Aceptar"), QDialogButtonBox::AcceptRole);
     BtnAceptar->setObjectName(QStringLiteral("BtnAceptar"));

@@ -10,8 +10,7 @@ class QRadioButton;
 namespace cnm {
 
 // The report menu of the statement: the preview, or the e-mailing of every statement as a PDF
-// (with the employees' institutional addresses when checked). The e-mailing is not offered yet:
-// its choice and its check box stay disabled.
+// (with the employees' institutional addresses when checked).
 class TFrmReporte : public QDialog {
 public:
     enum class Reporte { Preliminar, EnvioCorreoPdf };

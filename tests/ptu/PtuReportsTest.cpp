@@ -213,17 +213,21 @@ TEST_F(PtuReports, TheStatementsOfCountry6ShowEachRecordWithItsOwnLiquidation) {
               server(u"SELECT COUNT(*) FROM NM_PAPTU WHERE COD_EMPR = 1"_s).toInt());
 }
 
-TEST_F(PtuReports, TheReportMenuOffersOnlyThePreviewForNow) {
+TEST_F(PtuReports, TheReportMenuOffersThePreviewAndTheEmailing) {
     TFrmReporte menu(&form());
     EXPECT_EQ(menu.RgReporte->title(), u"  Reporte  "_s);
     EXPECT_EQ(menu.RbPreliminar->text().remove(u'&'), u"Preliminar"_s);
     EXPECT_EQ(menu.RbEnvioCorreo->text().remove(u'&'), u"Envio Correo PDF"_s);
     EXPECT_EQ(menu.ChkCorreoInstitucional->text().remove(u'&'), u"Correo Institucional"_s);
     EXPECT_TRUE(menu.RbPreliminar->isChecked());
-    EXPECT_FALSE(menu.RbEnvioCorreo->isEnabled());
-    EXPECT_FALSE(menu.ChkCorreoInstitucional->isEnabled());
+    EXPECT_TRUE(menu.RbEnvioCorreo->isEnabled());
+    EXPECT_TRUE(menu.ChkCorreoInstitucional->isEnabled());
     EXPECT_EQ(menu.reporte(), TFrmReporte::Reporte::Preliminar);
     EXPECT_FALSE(menu.correoInstitucional());
+    menu.RbEnvioCorreo->setChecked(true);
+    menu.ChkCorreoInstitucional->setChecked(true);
+    EXPECT_EQ(menu.reporte(), TFrmReporte::Reporte::EnvioCorreoPdf);
+    EXPECT_TRUE(menu.correoInstitucional());
 }
 
 TEST_F(PtuReports, ASignerWithoutAnActiveContractHasNoPosition) {

@@ -1,0 +1,50 @@
+#include "ptu/MailLog.h"
+
+#include "platform/Exceptions.h"
+#include "remote/SpecialFolders.h"
+
+#include <QDesktopServices>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace cnm {
+namespace {
+
+void openWithDesktop(const QString& path) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        throw Exception(QStringLiteral("No se pudo abrir el archivo ") + path);
+}
+
+TextFileOpener& opener() {
+    static TextFileOpener current = openWithDesktop;
+    return current;
+}
+
+} // namespace
+
+QString MailLogPath() {
+    return RutaLocalAppData(QStringLiteral("\\Trevalcor\\Zuvera\\Tmp\\ZNmRuvel\\MailLog.txt"),
+                            true);
+}
+
+QString SaveMailLog(const QString& log) {
+    const QString path = MailLogPath();
+    if (path.isEmpty())
+        throw Exception(QStringLiteral("No se encontró la carpeta de datos locales del usuario"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(log.toUtf8()) < 0 ||
+        !file.commit())
+        throw Exception(QStringLiteral("No se pudo escribir el archivo ") + path + u' ' +
+                        file.errorString());
+    return path;
+}
+
+void OpenTextFile(const QString& path) {
+    opener()(path);
+}
+
+void SetTextFileOpener(TextFileOpener replacement) {
+    opener() = replacement ? std::move(replacement) : TextFileOpener(openWithDesktop);
+}
+
+} // namespace cnm

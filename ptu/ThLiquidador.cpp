@@ -1,0 +1,68 @@
+#include "ptu/ThLiquidador.h"
+
+#include "contract/ServerIdentity.h"
+#include "platform/Exceptions.h"
+#include "remote/ConnectionSetup.h"
+#include "remote/LocalMachine.h"
+#include "remote/RemoteCall.h"
+#include "remote/SDCOMConnection.h"
+
+#include <memory>
+
+namespace cnm {
+namespace {
+
+const QString programName = QStringLiteral("ZNmRuvel");
+constexpr int loginAccepted = 1;
+
+} // namespace
+
+TThLiquidador::TThLiquidador(MailingLogin login, QObject* parent)
+    : QThread(parent), login_(std::move(login)) {
+    setObjectName(QStringLiteral("ThLiquidador"));
+}
+
+TThLiquidador::~TThLiquidador() {
+    wait();
+}
+
+Variant TThLiquidador::loginArray() const {
+    return VarArrayOf({login_.loginKey, login_.userCode, login_.password, login_.userType,
+                       login_.rightsCompany, programName, localMachineAddress(),
+                       login_.connectionKind, QStringLiteral("N")});
+}
+
+void TThLiquidador::run() {
+    try {
+        execute();
+    } catch (const std::exception& error) {
+        FInResultado = 1;
+        FStError = QStringLiteral("Error en la ejecución de la Liquidación: ") +
+                   QString::fromUtf8(error.what());
+    }
+}
+
+void TThLiquidador::execute() {
+    // Made here and gone when this returns, however it returns: the stop step.
+    auto connection = std::make_unique<SDCOMConnection>();
+    connection->setObjectName(QStringLiteral("FDcomCnction"));
+    SetupServerConnection(*connection, login_.connectionKind, login_.serverComputer,
+                          ModuleServerIdentity());
+    Variant login = loginArray();
+    Variant reply;
+    QString error;
+    if (connection->appServer().ProgramLogin(login, reply, error) != loginAccepted)
+        throw Exception(QStringLiteral("Error al iniciar sesión: ") + error);
+    // The session starts on the rights company; the form may be on another of the user's.
+    connection->appServer().AsignaEmpresa(VarArrayOf({login_.company}));
+
+    Variant results;
+    FInResultado = ExecRemoteFunctionTS(*connection, QStringLiteral("EnviarEmail"), FDataIn,
+                                        results, error);
+    FSlLogEmail = VarToStr(ValOfVarArray(results, 0, QString()));
+    if (FInResultado != 0)
+        FStError = error;
+    connection->Close();
+}
+
+} // namespace cnm
