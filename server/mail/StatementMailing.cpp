@@ -184,9 +184,9 @@ QString mailStatements(ServerSession& session, const MailingRequest& request) {
                                 .arg(column));
 
     QSqlDatabase db = core.database().connection();
+    StatementPdf statements(db, request.company, core.settings().fileFolder, request.currency);
     MailProgress progress(core.database(), request.company, request.processId, session.userCode(),
                           int(records.rows.size()));
-    StatementPdf statements(db, request.company, core.settings().fileFolder, request.currency);
     const QString company = statements.companyName();
     const QHash<QString, Employee> employees =
         employeesOf(db, request.company, request.institutional);
