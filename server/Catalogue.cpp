@@ -71,6 +71,16 @@ TableDef store(TableStore where, TableDef def) {
     return def;
 }
 
+TableDef sentStatementsTable() {
+    return table("ZV_CORRE",
+                 {smallint("COD_EMPR"), smallint("ANO_PROC"), real("COD_EMPL"),
+                  text("NRO_CONT", 12), text("TIP_LIQU", 1), integer("SEC_LIQU"),
+                  text("DIG_ESTA", 64), text("EML_DEST", 100), required(dateTime("FEC_ENVI")),
+                  required(text("COD_USUA", 8)), text("MSG_IDEN", 255)},
+                 {"COD_EMPR", "ANO_PROC", "COD_EMPL", "NRO_CONT", "TIP_LIQU", "SEC_LIQU",
+                  "DIG_ESTA", "EML_DEST"});
+}
+
 QList<TableDef> buildCatalogue() {
     QList<TableDef> tables;
 
@@ -265,6 +275,9 @@ QList<TableDef> buildCatalogue() {
         table("ZV_CREDE", {text("COD_USUA", 8), required(text("PWD_HASH", 255))}, {"COD_USUA"})));
     tables.append(
         store(TableStore::Server, table("ZV_SCHEMA", {required(integer("VERSION"))}, {})));
+    // The statements the mail server accepted: a mailing run again skips them. The digest is of
+    // the statement's values, so that a changed statement goes out again.
+    tables.append(store(TableStore::Server, sentStatementsTable()));
     tables.append(store(TableStore::Server,
                         table("ZV_DICCI",
                               {text("COD_PROG", 20), smallint("COD_LANG"), smallint("MOD_TRAD"),
@@ -386,7 +399,7 @@ const ColumnDef* findColumn(const QString& name) {
 }
 
 int schemaVersion() {
-    return 2;
+    return 3;
 }
 
 QStringList schemaStatements(Engine engine) {

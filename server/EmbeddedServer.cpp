@@ -84,6 +84,7 @@ ServerSettings embeddedServerSettings() {
     settings.fileFolder = qEnvironmentVariable("CNMRUVEL_FILES");
     if (settings.fileFolder.isEmpty())
         settings.fileFolder = joinPath(folder, QStringLiteral("Archivos"));
+    settings.mail = MailAccount::fromSettings();
     return settings;
 }
 

@@ -123,6 +123,13 @@ const QList<Migration>& migrations() {
                  QStringLiteral("DROP TABLE main.ZV_CREDE"),
              };
          }},
+        // Version 3: the log of the mailed statements.
+        {3,
+         [](Engine engine) {
+             return QStringList{createTableStatement(engine, *findTable(QStringLiteral("ZV_CORRE")))
+                                    .replace(QStringLiteral("CREATE TABLE"),
+                                             QStringLiteral("CREATE TABLE IF NOT EXISTS"))};
+         }},
     };
     return steps;
 }

@@ -1,6 +1,7 @@
 #include "server/ServerCore.h"
 
 #include "server/FileFunctions.h"
+#include "server/mail/StatementMailing.h"
 
 #include <QDateTime>
 #include <QHostInfo>
@@ -16,6 +17,7 @@ ServerCore::ServerCore(ServerSettings settings)
     // server does not hand out the numbers of the previous run again.
     lastProcessId_ = static_cast<int>(QDateTime::currentSecsSinceEpoch() % 1000000000);
     registerFileFunctions(functions_, settings_.fileFolder);
+    registerMailFunctions(functions_);
 }
 
 int ServerCore::newProcessId() {

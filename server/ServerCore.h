@@ -4,6 +4,7 @@
 #include "server/LoginThrottle.h"
 #include "server/ProviderEngine.h"
 #include "server/RemoteFunctions.h"
+#include "server/mail/MailSettings.h"
 
 #include <QAtomicInteger>
 #include <QString>
@@ -19,6 +20,7 @@ struct ServerSettings {
     ClientLimits limits;
     ClientChecks clientChecks = ClientChecks::BeforeEngine;
     LoginThrottlePolicy loginThrottle;
+    MailAccount mail; // the account the statements are mailed from
 };
 
 // What every session of one server shares: the database, the providers, the remote functions,

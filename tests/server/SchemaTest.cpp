@@ -324,6 +324,15 @@ TEST_P(SchemaTest, TheHashesOfAFirstVersionDatabaseMoveToTheSecretsFile) {
               0);
 }
 
+TEST_P(SchemaTest, ASecondVersionDatabaseGetsTheLogOfMailedStatements) {
+    ensureSchema(*database);
+    execute(QStringLiteral("DROP TABLE ZV_CORRE"));
+    execute(QStringLiteral("UPDATE ZV_SCHEMA SET VERSION = 2"));
+    ensureSchema(*database);
+    EXPECT_EQ(single(QStringLiteral("SELECT VERSION FROM ZV_SCHEMA")).toInt(), schemaVersion());
+    EXPECT_EQ(single(QStringLiteral("SELECT COUNT(*) FROM ZV_CORRE")).toInt(), 0);
+}
+
 TEST_P(SchemaTest, OnlyTheServersUserMayReadTheSecretsFile) {
     if (GetParam() != Engine::SQLite)
         GTEST_SKIP() << "only SQLite keeps the secrets in a file of their own";
