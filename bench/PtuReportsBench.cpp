@@ -1,6 +1,6 @@
-// The PTU module's own templates rendered to PDF from their report tables: 1,000 settlement
-// statements (one page each, with the company, the working of both halves and a signature) and
-// the listing of 50,000 records.
+// The PTU module's own templates rendered to PDF from their report tables: settlement statements
+// (one page each, with the company, the working of both halves and a signature) and the
+// listing, each at two sizes ten times apart, with the rise of the peak memory during the run.
 #include "platform/ClientDataSet.h"
 #include "platform/FormatSettings.h"
 #include "reports/ReportData.h"
@@ -9,9 +9,10 @@
 #include "reports/ptu/PtuReportTemplates.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -66,6 +67,39 @@ QByteArray png(QSize size, QColor colour) {
     return bytes;
 }
 
+// The process's peak resident memory, in MiB, since the last reset.
+double peakResidentMiB() {
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+// Renders the report and reports its pages and how far the peak memory rose above what the
+// data already took: the same for ten times the pages when pages are not kept.
+void renderMeasured(benchmark::State& state, const cnm::ReportTemplate& report,
+                    cnm::ReportData& data) {
+    cnm::formatSettings().currencyString = u"S/"_s;
+    QTemporaryDir folder;
+    int pages = 0;
+    double growth = 0;
+    for (auto _ : state) {
+        QFile clearPeak(u"/proc/self/clear_refs"_s);
+        if (clearPeak.open(QIODevice::WriteOnly))
+            clearPeak.write("5");
+        clearPeak.close();
+        const double before = peakResidentMiB();
+        pages = cnm::exportReportPdf(report, data, folder.filePath(u"report.pdf"_s));
+        growth = std::max(growth, peakResidentMiB() - before);
+    }
+    state.counters["pages"] = pages;
+    state.counters["peak_growth_MiB"] = growth;
+}
+
 struct Company {
     Company() {
         table.FieldDefs().Add(u"NOM_EMPR"_s, cnm::FieldType::String, 60);
@@ -83,9 +117,9 @@ struct Company {
     cnm::ClientDataSet table;
 };
 
-void BM_ThousandPtuStatementsToPdf(benchmark::State& state) {
+void BM_PtuStatementsToPdf(benchmark::State& state) {
     cnm::PtuReportTables tables;
-    fillRecords(tables, 1'000);
+    fillRecords(tables, static_cast<int>(state.range(0)));
     tables.CdsFirma.Append();
     tables.CdsFirma.FieldByName(u"REP_FIRM"_s).setValue(png({300, 120}, Qt::white));
     tables.CdsFirma.Post();
@@ -96,41 +130,19 @@ void BM_ThousandPtuStatementsToPdf(benchmark::State& state) {
     values.fechaUtilidades = [] { return u"30 de abril de 2025"_s; };
     values.cargoDelFirmante = [](const cnm::Variant&) { return u"Gerente General"_s; };
     data.OnGetValue = cnm::ptuStatementVariables(tables, values);
-    const cnm::ReportTemplate statement = cnm::RptNmRuvelPeru2();
-    QTemporaryDir folder;
-    int pages = 0;
-    for (auto _ : state)
-        pages = cnm::exportReportPdf(statement, data, folder.filePath(u"statements.pdf"_s));
-    state.counters["pages"] = pages;
+    renderMeasured(state, cnm::RptNmRuvelPeru2(), data);
 }
-BENCHMARK(BM_ThousandPtuStatementsToPdf)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PtuStatementsToPdf)->Arg(100)->Arg(1'000)->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_PtuListingOfFiftyThousandRecordsToPdf(benchmark::State& state) {
+void BM_PtuListingToPdf(benchmark::State& state) {
     cnm::PtuReportTables tables;
-    fillRecords(tables, 50'000);
+    fillRecords(tables, static_cast<int>(state.range(0)));
     Company company;
     cnm::ReportData data;
     tables.bindTo(data, company.table);
     data.OnGetValue = cnm::ptuListingVariables(tables, {u"dd/mm/yyyy"_s, 1, u"ADMIN"_s});
-    const cnm::ReportTemplate listing = cnm::frxRNmRuvel();
-    QTemporaryDir folder;
-    int pages = 0;
-    for (auto _ : state)
-        pages = cnm::exportReportPdf(listing, data, folder.filePath(u"listing.pdf"_s));
-    state.counters["pages"] = pages;
+    renderMeasured(state, cnm::frxRNmRuvel(), data);
 }
-BENCHMARK(BM_PtuListingOfFiftyThousandRecordsToPdf)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_PtuListingToPdf)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
-
-// Text is measured and painted with Qt Gui's fonts.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    cnm::formatSettings().currencyString = u"S/"_s;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

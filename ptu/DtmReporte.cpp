@@ -132,11 +132,14 @@ void TDtmReporte::preview(const ReportTemplate& report, QWidget* parent) {
 
 int TDtmReporte::print(const ReportTemplate& report) {
     ReportData data = dataFor(report);
-    return printReport(report, data, *printer_);
+    return printReport(report, data, *printer_,
+                       printerSetUp_ ? PrintSheet::AsSetUp : PrintSheet::Report);
 }
 
 bool TDtmReporte::setUpPrinter(QWidget* parent) {
-    return cnm::setUpPrinter(*printer_, parent);
+    const bool accepted = cnm::setUpPrinter(*printer_, parent);
+    printerSetUp_ = printerSetUp_ || accepted;
+    return accepted;
 }
 
 } // namespace cnm

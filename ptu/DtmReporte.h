@@ -41,7 +41,8 @@ public:
     ReportData dataFor(const ReportTemplate& report);
 
     void preview(const ReportTemplate& report, QWidget* parent);
-    // Prints on printer() as it is set up, without a dialog; returns the page count.
+    // Prints on printer() without a dialog, on the report's paper until the set-up chose
+    // another; returns the page count.
     int print(const ReportTemplate& report);
     // The printer set-up dialog; true when accepted.
     bool setUpPrinter(QWidget* parent);
@@ -57,6 +58,8 @@ private:
     QString cargoDelFirmante(const Variant& signerCode);
 
     std::unique_ptr<QPrinter> printer_;
+    // Once the set-up was accepted, prints go on the paper it chose.
+    bool printerSetUp_ = false;
 };
 
 } // namespace cnm

@@ -6,12 +6,22 @@
 
 #include <QPageLayout>
 #include <QPrinter>
+#include <algorithm>
 
 namespace cnm {
 namespace {
 
 QString printerName(const QPrinter& printer) {
     return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+}
+
+// How much a page must shrink or grow to fit whole on the printer's paper.
+double scaleToFit(const QPrinter& printer, const QSizeF& pageSize) {
+    const QSizeF paper =
+        printer.pageLayout().fullRectPoints().size() * (reportUnitsPerInch / 72.0);
+    if (pageSize.isEmpty())
+        return 1;
+    return std::min(paper.width() / pageSize.width(), paper.height() / pageSize.height());
 }
 
 } // namespace
@@ -28,8 +38,12 @@ void setPrinterToSheet(QPrinter& printer, const ReportPage& sheet) {
     printer.setPageLayout(layout);
 }
 
-PagePrinter::PagePrinter(QPrinter& printer, const ReportPage& sheet) : printer_(printer) {
-    setPrinterToSheet(printer_, sheet);
+PagePrinter::PagePrinter(QPrinter& printer, const ReportPage& sheet, PrintSheet paper)
+    : printer_(printer), paper_(paper) {
+    if (paper_ == PrintSheet::Report)
+        setPrinterToSheet(printer_, sheet);
+    else
+        printer_.setFullPage(true);
 }
 
 PagePrinter::~PagePrinter() {
@@ -50,7 +64,13 @@ void PagePrinter::print(const LaidOutPage& page) {
             QStringLiteral("No se pudo continuar la impresión en %1").arg(printerName(printer_)));
     }
     // Scaled from report units to the printer's resolution by the painting itself.
+    painter_.save();
+    if (paper_ == PrintSheet::AsSetUp) {
+        const double fit = scaleToFit(printer_, page.size);
+        painter_.scale(fit, fit);
+    }
     paintReportPage(painter_, page);
+    painter_.restore();
     ++pages_;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/preview/ReportPreview.h"
+
 #include <QPainter>
 
 class QPrinter;
@@ -9,11 +11,12 @@ namespace cnm {
 struct LaidOutPage;
 struct ReportPage;
 
-// Prints laid-out pages one after the other on a printer set to the report's sheet. The
-// printer starts with the first page, so that a report that fails before it prints nothing.
+// Prints laid-out pages one after the other, on the report's sheet or, as set up, on the
+// printer's own paper with each page scaled to fit. The printer starts with the first page, so
+// that a report that fails before it prints nothing.
 class PagePrinter {
 public:
-    PagePrinter(QPrinter& printer, const ReportPage& sheet);
+    PagePrinter(QPrinter& printer, const ReportPage& sheet, PrintSheet paper);
     ~PagePrinter();
     PagePrinter(const PagePrinter&) = delete;
     PagePrinter& operator=(const PagePrinter&) = delete;
@@ -26,6 +29,7 @@ public:
 private:
     QPrinter& printer_;
     QPainter painter_;
+    PrintSheet paper_;
     int pages_ = 0;
 };
 

@@ -36,7 +36,7 @@ void saveAsPdf(const ReportTemplate& report, ReportData& data) {
 // The window's own printing (preview, print button) draws the pages already laid out.
 void printPages(const QList<LaidOutPage>& pages, const ReportPage& sheet, QPrinter& printer) {
     try {
-        PagePrinter pagePrinter(printer, sheet);
+        PagePrinter pagePrinter(printer, sheet, PrintSheet::Report);
         for (const LaidOutPage& page : pages)
             pagePrinter.print(page);
         pagePrinter.finish();

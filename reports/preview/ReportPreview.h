@@ -16,11 +16,16 @@ struct ReportTemplate;
 void previewReport(const ReportTemplate& report, ReportData& data, const QString& caption,
                    QWidget* parent = nullptr);
 
-// Prints the report on the printer as it is set up, without asking. Returns the page count.
-int printReport(const ReportTemplate& report, ReportData& data, QPrinter& printer);
+// Which paper a print goes on: the report's own sheet, or the paper and orientation chosen in
+// the printer set-up, with each page scaled to fit it.
+enum class PrintSheet { Report, AsSetUp };
 
-// The printer set-up dialog on the printer (paper, orientation, margins); true when accepted,
-// and then the printer keeps the choice for the next prints.
+// Prints the report without asking. Returns the page count.
+int printReport(const ReportTemplate& report, ReportData& data, QPrinter& printer,
+                PrintSheet sheet = PrintSheet::Report);
+
+// The printer set-up dialog on the printer (paper, orientation); true when accepted, and then
+// the printer keeps the choice for prints made with PrintSheet::AsSetUp.
 bool setUpPrinter(QPrinter& printer, QWidget* parent = nullptr);
 
 } // namespace cnm

@@ -8,9 +8,10 @@
 
 namespace cnm {
 
-int printReport(const ReportTemplate& report, ReportData& data, QPrinter& printer) {
+int printReport(const ReportTemplate& report, ReportData& data, QPrinter& printer,
+                PrintSheet sheet) {
     ReportRenderer renderer(report, data);
-    PagePrinter pages(printer, report.page);
+    PagePrinter pages(printer, report.page, sheet);
     renderer.run([&](const LaidOutPage& page) { pages.print(page); });
     return pages.finish();
 }

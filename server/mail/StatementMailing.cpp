@@ -89,6 +89,8 @@ public:
             mailer_.emplace(*server.server, account);
     }
 
+    int connections() const { return mailer_ ? mailer_->connectionsOpened() : 0; }
+
     // The reason every message now fails without being tried, or empty.
     const QString& stopped() const { return stopped_; }
 
@@ -184,9 +186,9 @@ QString mailStatements(ServerSession& session, const MailingRequest& request) {
                                 .arg(column));
 
     QSqlDatabase db = core.database().connection();
+    StatementPdf statements(db, request.company, core.settings().fileFolder, request.currency);
     MailProgress progress(core.database(), request.company, request.processId, session.userCode(),
                           int(records.rows.size()));
-    StatementPdf statements(db, request.company, core.settings().fileFolder, request.currency);
     const QString company = statements.companyName();
     const QHash<QString, Employee> employees =
         employeesOf(db, request.company, request.institutional);
@@ -279,7 +281,8 @@ QString mailStatements(ServerSession& session, const MailingRequest& request) {
                    .arg(skipped)
                    .arg(failed));
     qCInfo(serverLog) << session.userCode() << "mailed" << sent << "statements," << skipped
-                      << "skipped," << failed << "not sent";
+                      << "skipped," << failed << "not sent, over" << mailer.connections()
+                      << "mail server connections";
     return log.join(u'\n');
 }
 

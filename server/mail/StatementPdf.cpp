@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QGuiApplication>
 
 namespace cnm::server {
 namespace {
@@ -21,6 +22,9 @@ QString textOf(const Variant& value) {
 StatementPdf::StatementPdf(QSqlDatabase db, int company, QString fileFolder, QString currency)
     : source_(std::move(db), company, std::move(fileFolder)), currency_(std::move(currency)),
       statement_(RptNmRuvelPeru2()) {
+    // Text is measured and painted with Qt's fonts, which live in the GUI application.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw Exception(QStringLiteral("El servidor no puede generar reportes en este proceso"));
     setStatementIdentification(statement_, source_.alphanumericIdentification());
     if (!scratch_.isValid())
         throw Exception(

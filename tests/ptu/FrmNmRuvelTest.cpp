@@ -117,15 +117,22 @@ TEST_F(PtuFormTest, StartsLoggedInOnTheRightsCompanyWithAnEmptyGrid) {
     test::saveScreenshot(form(), u"ptu_form_browse"_s);
 }
 
-TEST_F(PtuFormTest, TheHiddenServerReportRaisesWhatTheServerSays) {
+TEST_F(PtuFormTest, TheHiddenServerReportRendersTheRecordOrRaisesWhatTheServerSays) {
     module.queryAll();
     EXPECT_FALSE(panel().Button1->isVisible());
+    EXPECT_NO_THROW(form().Button1Click());
+
+    // A contract the server has no record of, typed but not posted.
+    SClientDataSet& data = records();
+    data.Edit();
+    data.FieldByName(u"NRO_CONT"_s).setAsString(u"SIN-REGISTRO"_s);
     try {
         form().Button1Click();
-        ADD_FAILURE() << "the server made a web report";
+        ADD_FAILURE() << "the server rendered a record it no longer has";
     } catch (const Exception& refusal) {
-        EXPECT_EQ(refusal.message(), u"El servidor no genera reportes web"_s);
+        EXPECT_EQ(refusal.message(), u"No existe el registro de participación solicitado"_s);
     }
+    data.Cancel();
 }
 
 TEST_F(PtuFormTest, TheTypicalEditInsertsLooksUpPostsAndLogs) {

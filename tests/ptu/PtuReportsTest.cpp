@@ -43,20 +43,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-bool hasLine(const QStringList& lines, const QString& text) {
-    for (const QString& line : lines)
-        if (line.contains(text))
-            return true;
-    return false;
-}
-
-#define EXPECT_LINE(lines, text)                                                                   \
-    EXPECT_TRUE(hasLine(lines, text)) << qPrintable(text) << " in\n"                               \
-                                      << (lines).join(u'\n').toStdString()
-#define EXPECT_NO_LINE(lines, text)                                                                \
-    EXPECT_FALSE(hasLine(lines, text)) << qPrintable(text) << " in\n"                              \
-                                       << (lines).join(u'\n').toStdString()
-
 QString money(const Variant& value) {
     return FormatFloat(u"#,##0.00"_s, value.toDouble());
 }

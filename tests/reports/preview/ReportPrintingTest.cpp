@@ -109,6 +109,18 @@ TEST_F(ReportPrintingTest, PaintsAtTheReportsPlaces) {
     }
 }
 
+TEST_F(ReportPrintingTest, PrintsAsSetUpOnTheChosenPaperScaledToFit) {
+    // The fixture's printer was set up for A5 landscape: the Letter pages shrink onto it whole.
+    EXPECT_EQ(printReport(sample.report, sample.data, printer, PrintSheet::AsSetUp), 2);
+    EXPECT_EQ(pdfInfo(output, QStringLiteral("Page size")), QStringLiteral("595 x 420 pts (A5)"));
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A5);
+    const QString text = pdfText(output);
+    EXPECT_TRUE(text.contains(QStringLiteral("Página 2 de 2")));
+    EXPECT_TRUE(text.contains(QStringLiteral("74,070.00")));
+    // Letter's height (792 pt) onto A5's (420 pt): the top margin's 28.35 pt become 15.
+    EXPECT_NEAR(wordPosition(output, QStringLiteral("LISTADO")).y(), 28.35 * 420 / 792, 3);
+}
+
 TEST_F(ReportPrintingTest, FailuresPrintNothing) {
     // A printer that cannot start: its output goes to a folder that does not exist.
     const QString nowhere = folder.filePath(QStringLiteral("no existe/listado.pdf"));
