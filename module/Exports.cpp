@@ -6,10 +6,12 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/ui/QtDialogs.h"
+#include "ptu/AbandonedMailings.h"
 #include "ptu/DtmNmRuvel.h"
 #include "ptu/FrmNmRuvel.h"
 #include "remote/InProcessServerLibrary.h"
 #include "remote/NetworkTransport.h"
+#include "remote/ProcessState.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -86,6 +88,9 @@ void ZOpUnLoadDll() {
     delete cnm::DtmNmRuvel;
     cnm::DtmNmRuvel = nullptr;
     cnm::recordClipboard().clear();
+    // An e-mailing the form stopped waiting for is bounded by its call's deadline.
+    cnm::WaitForAbandonedMailings();
+    cnm::LiberarEstadoProceso();
 }
 
 void getServerGuidNet(QString& value) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QtDebug>
+#include <algorithm>
 #include <dlfcn.h>
 
 namespace cnm {
@@ -21,6 +22,7 @@ void forgetEnded() {
     adopted().removeIf([](const QPointer<TThLiquidador>& worker) { return worker.isNull(); });
 }
 
+// A setting that cannot be read still bounds the wait, by the default.
 std::chrono::milliseconds callDeadline() {
     try {
         return CallDeadlines::fromSettings().call;
@@ -30,7 +32,8 @@ std::chrono::milliseconds callDeadline() {
 }
 
 // A host unloads the module's libraries after the unload export; a thread still running their
-// code would then crash the host. The library of this code stays mapped for good instead.
+// code would then crash the host. The library of this code, and with it what it links, stays
+// mapped for good instead.
 void keepCodeLoaded() {
     Dl_info self{};
     if (dladdr(reinterpret_cast<void*>(&keepCodeLoaded), &self) && self.dli_fname)
@@ -39,9 +42,10 @@ void keepCodeLoaded() {
 
 } // namespace
 
-void AdoptAbandonedMailing(TThLiquidador* worker) {
-    worker->Abandon();
-    // Deleted on the thread that owns it, once the call has returned.
+void AdoptAbandonedMailing(std::unique_ptr<TThLiquidador> owned) {
+    TThLiquidador* worker = owned.release();
+    // Deleted on the thread that owns it, once the call has returned. Twice is harmless, and
+    // covers a thread that ended before the connection was made.
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     adopted().append(worker);
     if (worker->isFinished())
@@ -52,15 +56,14 @@ void WaitForAbandonedMailings() {
     forgetEnded();
     const QDeadlineTimer deadline(callDeadline());
     for (const QPointer<TThLiquidador>& worker : adopted()) {
-        if (worker && worker->wait(deadline)) {
+        if (!worker)
+            continue;
+        if (worker->wait(deadline)) {
             delete worker.data();
             continue;
         }
-        if (worker) {
-            qWarning() << "an abandoned e-mailing is still waiting on the server; it ends on its "
-                          "own";
-            keepCodeLoaded();
-        }
+        qWarning() << "an abandoned e-mailing is still waiting on the server; it ends on its own";
+        keepCodeLoaded();
     }
     forgetEnded();
 }
@@ -69,7 +72,7 @@ int AbandonedMailingsRunning() {
     forgetEnded();
     return int(std::count_if(adopted().begin(), adopted().end(),
                              [](const QPointer<TThLiquidador>& worker) {
-                                 return worker && !worker->isFinished();
+                                 return worker && worker->isRunning();
                              }));
 }
 

@@ -13,7 +13,6 @@
 #include "ptu/DtmNmRuvel.h"
 #include "ptu/DtmReporte.h"
 #include "ptu/FrmReporte.h"
-#include "ptu/AbandonedMailings.h"
 #include "ptu/MailingRun.h"
 #include "ptu/NmRuvelRecordPanel.h"
 #include "ptu/PtuReportFilling.h"
@@ -102,10 +101,6 @@ TFrmNmRuvel::TFrmNmRuvel(QWidget* parent) : TfrmFormaMaestro(parent) {
         DBQbe1->setDataSet(&DtmNmRuvel->QryNmRuvel);
         configureGrid();
     }
-}
-
-TFrmNmRuvel::~TFrmNmRuvel() {
-    WaitForAbandonedMailings();
 }
 
 void TFrmNmRuvel::configureGrid() {
@@ -327,19 +322,17 @@ void TFrmNmRuvel::GenerarReporte(ReportCommand command) {
 }
 
 void TFrmNmRuvel::mailStatements(bool institutional) {
-    SClientDataSet& records = DtmNmRuvel->QryNmRuvel;
-    const QString type = rights().type.isNull() ? QStringLiteral("C") : QString(rights().type);
     StatementMailing mailing;
     mailing.connection = &DCOMCnction;
-    mailing.login = {session().loginKey,      CodiUsua(),
-                     session().password,      type,
-                     rights().company,        session().connectionKind,
-                     session().serverComputer, SessionCompany()};
-    mailing.statement = records.CommandText();
+    // The form's login, in the thread's form of nine elements.
+    mailing.session = {VarArrayOf(LoginArray().elements() + QList<Variant>{QStringLiteral("N")}),
+                       session().connectionKind, session().serverComputer, SessionCompany()};
+    mailing.userCode = CodiUsua();
+    mailing.statement = DtmNmRuvel->QryNmRuvel.CommandText();
     mailing.currency = DtmNmRuvel->SimboloMoneda;
     mailing.processId = ProcessId();
     mailing.institutional = institutional;
-    mailing.recordCount = records.RecordCount();
+    mailing.recordCount = RecordCount();
     EnviarCorreoPdf(*this, mailing);
 }
 

@@ -19,8 +19,6 @@ enum class ReportCommand { Print, Preview, PageSetUp };
 class TFrmNmRuvel : public TfrmFormaMaestro {
 public:
     explicit TFrmNmRuvel(QWidget* parent = nullptr);
-    // The module goes: an e-mailing the form stopped waiting for may not outlive it unchecked.
-    ~TFrmNmRuvel() override;
 
     NmRuvelRecordPanel* Pnl1;
     TZInfoAyuda* ZInfoAyuda;

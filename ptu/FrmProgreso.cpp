@@ -14,7 +14,8 @@ namespace cnm {
 ProgressGaugeBar::ProgressGaugeBar(QWidget* parent) : QProgressBar(parent) {
     setTextVisible(true);
     setFormat(QStringLiteral("%p%"));
-    setRange(0, 0);
+    // Not the busy look of an empty range before the display sets the count.
+    setRange(0, 1);
 }
 
 void ProgressGaugeBar::setColor(int red, int green, int blue) {
@@ -99,10 +100,6 @@ void TFrmProgreso::BtnActualizarClick() {
         return;
     ActualizarEstadoProceso(gDCOMCnction, gSmCodEmpr, gInSessionID, GgePorProc, LblNomEmpl,
                             LblEllapsed, LblItemActual, gDtHorInic, nullptr, QString());
-}
-
-bool TFrmProgreso::TodosReportados() const {
-    return GgePorProc->value() > 0 && GgePorProc->value() == gInRecordCount;
 }
 
 void TFrmProgreso::finish() {

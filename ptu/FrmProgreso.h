@@ -55,8 +55,6 @@ public:
     // The server's start time, the display set up on this window, and one refresh.
     void FormShow();
     void BtnActualizarClick();
-    // The server has reported every record done.
-    bool TodosReportados() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,7 +12,7 @@ namespace {
 
 void openWithDesktop(const QString& path) {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        throw Exception(QStringLiteral("No se pudo abrir el archivo ") + path);
+        throw Exception(QStringLiteral("No program of the desktop opens ") + path);
 }
 
 TextFileOpener& opener() {
@@ -30,12 +30,11 @@ QString MailLogPath() {
 QString SaveMailLog(const QString& log) {
     const QString path = MailLogPath();
     if (path.isEmpty())
-        throw Exception(QStringLiteral("No se encontró la carpeta de datos locales del usuario"));
+        throw Exception(QStringLiteral("The user's local application-data folder is unknown"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(log.toUtf8()) < 0 ||
         !file.commit())
-        throw Exception(QStringLiteral("No se pudo escribir el archivo ") + path + u' ' +
-                        file.errorString());
+        throw Exception(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
     return path;
 }
 

@@ -1,9 +1,11 @@
 #include "ptu/MailingRun.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
 #include "ptu/AbandonedMailings.h"
 #include "ptu/FrmProgreso.h"
 #include "ptu/MailLog.h"
+#include "ptu/MailingWatchdog.h"
 #include "remote/ProcessRegistration.h"
 
 #include <QCoreApplication>
@@ -18,35 +20,39 @@ namespace {
 const QString programName = QStringLiteral("ZNmRuvel");
 const QString errorPrefix = QStringLiteral("Se ha producido un error en el envio de correo ");
 
-// Checks that found every record reported before the server is given up.
-constexpr int checksBeforeAbandoning = 5;
-
-// How often the wait checks the progress: 10 s, shorter only for tests.
-int checkInterval() {
-    bool ok = false;
-    const int milliseconds = qEnvironmentVariableIntValue("CNM_TEST_MAILING_CHECK_MS", &ok);
-    return ok && milliseconds > 0 ? milliseconds : 10000;
+std::chrono::milliseconds& checkInterval() {
+    static std::chrono::milliseconds interval = std::chrono::seconds(10);
+    return interval;
 }
 
-// Serves the window's events until the worker ends, or until the server has reported every
-// record done at more than five checks and still not returned. True when the worker ended.
+// Serves the window's events until the worker ends, or until the watchdog gives up on a
+// server that reported every record and did not return. True when the worker ended.
 bool waitFor(TThLiquidador& worker, const QPointer<TFrmProgreso>& progress) {
     QEventLoop loop;
     // From the worker's thread, so queued: a finish before exec() still ends the loop.
     QObject::connect(&worker, &QThread::finished, &loop, &QEventLoop::quit);
-    int everyRecordReported = 0;
+    MailingWatchdog watchdog;
     QTimer check;
     check.setInterval(checkInterval());
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        // Nothing reported yet is a server at work, not one that is done.
-        if (progress && progress->TodosReportados() &&
-            ++everyRecordReported > checksBeforeAbandoning)
+        if (progress &&
+            watchdog.check(progress->GgePorProc->value(), progress->GgePorProc->maximum()))
             loop.quit();
     });
     check.start();
     worker.start(QThread::HighPriority);
     loop.exec();
     return worker.isFinished();
+}
+
+// The log saved (an empty one too: the file always tells of the last run) and shown; the
+// server's refusal raised.
+void showOutcome(const TThLiquidador& worker) {
+    const QString log = SaveMailLog(worker.FSlLogEmail);
+    if (!worker.FSlLogEmail.isEmpty())
+        OpenTextFile(log);
+    if (worker.FInResultado != 0)
+        throw Exception(worker.FStError);
 }
 
 void showError(const std::exception& error) {
@@ -56,10 +62,8 @@ void showError(const std::exception& error) {
 } // namespace
 
 void EnviarCorreoPdf(QWidget& owner, const StatementMailing& mailing) {
-    const qint16 company = static_cast<qint16>(mailing.login.company);
-    const QString& user = mailing.login.userCode;
-    QPointer<TFrmProgreso> progress = new TFrmProgreso(&owner);
-    const std::unique_ptr<TFrmProgreso> progressOwner(progress.data());
+    const qint16 company = static_cast<qint16>(mailing.session.company);
+    const QPointer<TFrmProgreso> progress = new TFrmProgreso(&owner);
     progress->gDCOMCnction = mailing.connection;
     progress->gSmCodEmpr = company;
     progress->gInSessionID = mailing.processId;
@@ -68,41 +72,42 @@ void EnviarCorreoPdf(QWidget& owner, const StatementMailing& mailing) {
         progress->show();
 
     std::unique_ptr<TThLiquidador> worker;
-    bool failed = false;
+    bool shown = false;
     try {
-        BorrarRegistroProceso(*mailing.connection, company, programName, user, mailing.processId);
-        worker = std::make_unique<TThLiquidador>(mailing.login);
-        worker->SetDataIn(VarArrayOf({mailing.statement, mailing.login.company, mailing.currency,
-                                      user, mailing.processId, mailing.institutional}));
+        BorrarRegistroProceso(*mailing.connection, company, programName, mailing.userCode,
+                              mailing.processId);
+        worker = std::make_unique<TThLiquidador>(mailing.session);
+        worker->SetDataIn(VarArrayOf({mailing.statement, mailing.session.company,
+                                      mailing.currency, mailing.userCode, mailing.processId,
+                                      mailing.institutional}));
         const bool ended = waitFor(*worker, progress);
         QCoreApplication::processEvents();
-        if (ended) {
-            const QString log = SaveMailLog(worker->FSlLogEmail);
-            if (!worker->FSlLogEmail.isEmpty())
-                OpenTextFile(log);
-            // The worker's failure is the user's to see, not a silent status.
-            if (worker->FInResultado != 0) {
-                failed = true;
-                dialogs().ShowMessage(errorPrefix + worker->FStError);
-            }
-        } else {
-            AdoptAbandonedMailing(worker.release());
-        }
+        if (ended)
+            showOutcome(*worker);
     } catch (const std::exception& error) {
-        failed = true;
+        shown = true;
         showError(error);
     }
+    // However it ended: a worker still in its call is left to end on its own, and the
+    // registration goes.
     try {
         if (worker && worker->isRunning())
-            AdoptAbandonedMailing(worker.release());
+            AdoptAbandonedMailing(std::move(worker));
         worker.reset();
-        BorrarRegistroProceso(*mailing.connection, company, programName, user, mailing.processId);
+        BorrarRegistroProceso(*mailing.connection, company, programName, mailing.userCode,
+                              mailing.processId);
     } catch (const std::exception& error) {
-        if (!failed)
+        if (!shown)
             showError(error);
     }
-    if (progress && progress->isVisible())
+    if (progress) {
         progress->close();
+        delete progress.data();
+    }
+}
+
+void SetMailingCheckInterval(std::chrono::milliseconds interval) {
+    checkInterval() = interval;
 }
 
 } // namespace cnm

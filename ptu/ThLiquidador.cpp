@@ -3,7 +3,6 @@
 #include "contract/ServerIdentity.h"
 #include "platform/Exceptions.h"
 #include "remote/ConnectionSetup.h"
-#include "remote/LocalMachine.h"
 #include "remote/RemoteCall.h"
 #include "remote/SDCOMConnection.h"
 
@@ -12,24 +11,18 @@
 namespace cnm {
 namespace {
 
-const QString programName = QStringLiteral("ZNmRuvel");
+// The thread's form of the login takes 1 as its only success.
 constexpr int loginAccepted = 1;
 
 } // namespace
 
-TThLiquidador::TThLiquidador(MailingLogin login, QObject* parent)
-    : QThread(parent), login_(std::move(login)) {
+TThLiquidador::TThLiquidador(MailingSession session, QObject* parent)
+    : QThread(parent), session_(std::move(session)) {
     setObjectName(QStringLiteral("ThLiquidador"));
 }
 
 TThLiquidador::~TThLiquidador() {
     wait();
-}
-
-Variant TThLiquidador::loginArray() const {
-    return VarArrayOf({login_.loginKey, login_.userCode, login_.password, login_.userType,
-                       login_.rightsCompany, programName, localMachineAddress(),
-                       login_.connectionKind, QStringLiteral("N")});
 }
 
 void TThLiquidador::run() {
@@ -46,15 +39,15 @@ void TThLiquidador::execute() {
     // Made here and gone when this returns, however it returns: the stop step.
     auto connection = std::make_unique<SDCOMConnection>();
     connection->setObjectName(QStringLiteral("FDcomCnction"));
-    SetupServerConnection(*connection, login_.connectionKind, login_.serverComputer,
+    SetupServerConnection(*connection, session_.connectionKind, session_.serverComputer,
                           ModuleServerIdentity());
-    Variant login = loginArray();
+    Variant login = session_.login;
     Variant reply;
     QString error;
     if (connection->appServer().ProgramLogin(login, reply, error) != loginAccepted)
         throw Exception(QStringLiteral("Error al iniciar sesión: ") + error);
     // The session starts on the rights company; the form may be on another of the user's.
-    connection->appServer().AsignaEmpresa(VarArrayOf({login_.company}));
+    connection->appServer().AsignaEmpresa(VarArrayOf({session_.company}));
 
     Variant results;
     FInResultado = ExecRemoteFunctionTS(*connection, QStringLiteral("EnviarEmail"), FDataIn,

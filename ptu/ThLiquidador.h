@@ -4,17 +4,12 @@
 
 #include <QString>
 #include <QThread>
-#include <atomic>
 
 namespace cnm {
 
 // Who the mailing thread logs in as: the session of the form that starts it.
-struct MailingLogin {
-    QString loginKey;
-    QString userCode;
-    QString password;
-    QString userType; // "C", "D" or "A"
-    int rightsCompany = 0;
+struct MailingSession {
+    Variant login; // the nine-element login array of a thread
     QString connectionKind;
     QString serverComputer;
     int company = 0; // the form's selected company, which the request is for
@@ -27,7 +22,8 @@ struct MailingLogin {
 // returns, and frees its connection then.
 class TThLiquidador : public QThread {
 public:
-    explicit TThLiquidador(MailingLogin login, QObject* parent = nullptr);
+    explicit TThLiquidador(MailingSession session, QObject* parent = nullptr);
+    // Waits for the thread: delete only one that has finished.
     ~TThLiquidador() override;
 
     void SetDataIn(const Variant& dataIn) { FDataIn = dataIn; }
@@ -38,20 +34,14 @@ public:
     // Why it failed: the login, the call, or the server's text; empty on success.
     QString FStError;
 
-    // The form no longer waits for it.
-    void Abandon() { abandoned_ = true; }
-    bool Abandoned() const { return abandoned_; }
-
 protected:
     void run() override;
 
 private:
-    Variant loginArray() const;
     void execute();
 
-    MailingLogin login_;
+    MailingSession session_;
     Variant FDataIn;
-    std::atomic<bool> abandoned_{false};
 };
 
 } // namespace cnm

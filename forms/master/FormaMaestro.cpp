@@ -250,7 +250,7 @@ void TfrmFormaMaestro::FormCreate(const FormSession& session, const ServerIdenti
             lookup->Servidor = &DCOMCnction;
 
     SetupServerConnection(DCOMCnction, session.connectionKind, session.serverComputer, identity);
-    const Variant answer = logIn(session);
+    const Variant answer = logIn();
     const LoginReply reply = LoginReply::fromVariant(answer);
 
     gStMaquina = localMachineName();
@@ -279,8 +279,12 @@ void TfrmFormaMaestro::FormCreate(const FormSession& session, const ServerIdenti
     fillCompanies(reply);
 }
 
-Variant TfrmFormaMaestro::logIn(const FormSession& session) {
-    Variant login = loginArray(session, ProgramName);
+Variant TfrmFormaMaestro::LoginArray() const {
+    return loginArray(session_, ProgramName);
+}
+
+Variant TfrmFormaMaestro::logIn() {
+    Variant login = LoginArray();
     Variant answer;
     QString error;
     const int result = DCOMCnction.appServer().ProgramLogin(login, answer, error);

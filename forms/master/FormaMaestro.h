@@ -122,6 +122,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // The session the form started with.
     const FormSession& session() const { return session_; }
+    // The eight elements the form logs in with (key, user, password, type letter, rights
+    // company, program, address, kind), for another connection of the same session.
+    Variant LoginArray() const;
     // The main dataset: the client dataset of dtsFrm.
     SClientDataSet* mainDataSet() const;
 
@@ -129,7 +132,7 @@ private:
     void buildMenus();
     QWidget* buildToolRow();
     QWidget* buildStatusLine();
-    Variant logIn(const FormSession& session);
+    Variant logIn();
     void applyRights(const QString& rightsString);
     void showStatusLine(const LoginReply& reply);
     void fillCompanies(const LoginReply& reply);
