@@ -29,6 +29,7 @@ public:
     // After the n-th message the server stops answering; true once a sender waits on it.
     void holdAfter(int count) const;
     bool holding() const;
+    // Every control removed: a held sender goes on.
     void clearControls() const;
 
     // A stored message read by Python's email module; the first attachment's bytes go to

@@ -13,7 +13,8 @@ A test steers its own sender's folder with two files:
   refuse-after  N: messages after the N-th are refused (451 at DATA);
   drop-after    N: after the N-th message the connection is cut at the next MAIL;
   hold-after    N: after the N-th message the next MAIL gets no answer, and the file "held"
-                appears, so that a test can stop the sender at a known point.
+                appears, so that a test can stop the sender at a known point; removing the
+                file lets the sender go on.
 """
 
 import argparse
@@ -63,7 +64,10 @@ class Mailbox:
         limit = control_value(folder, "hold-after")
         if limit is not None and self.stored(folder) >= limit:
             (folder / "held").touch()
-            await asyncio.sleep(3600)
+            for _ in range(36000):  # an hour at most
+                if control_value(folder, "hold-after") is None:
+                    break
+                await asyncio.sleep(0.1)
         envelope.mail_from = address
         envelope.mail_options.extend(mail_options)
         return "250 OK"
