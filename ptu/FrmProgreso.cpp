@@ -16,6 +16,7 @@ ProgressGaugeBar::ProgressGaugeBar(QWidget* parent) : QProgressBar(parent) {
     setFormat(QStringLiteral("%p%"));
     // Not the busy look of an empty range before the display sets the count.
     setRange(0, 1);
+    setValue(0);
 }
 
 void ProgressGaugeBar::setColor(int red, int green, int blue) {
