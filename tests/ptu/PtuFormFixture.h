@@ -2,6 +2,7 @@
 
 #include "ptu/FrmNmRuvel.h"
 #include "tests/support/DemoHome.h"
+#include "tests/support/ScopedSetting.h"
 
 #include <QString>
 
@@ -13,7 +14,8 @@ class TDtmNmRuvel;
 namespace cnm::test {
 
 // The module entered through its export, as the host enters it, on a fresh demo database of
-// its own: the PTU form logged in as the user, on the rights company, at 1024 x 768.
+// its own: the PTU form logged in as the user, on the rights company, at 1024 x 768. The
+// user's local application data (signatures, the mailing log) is kept in the same folder.
 class PtuModule {
 public:
     explicit PtuModule(const QString& user = QStringLiteral("ADMIN"),
@@ -41,6 +43,7 @@ private:
     void enter(const QString& user, const QString& password);
 
     DemoHome home_;
+    ScopedSetting localAppData_{"XDG_DATA_HOME", home_.path() + QStringLiteral("/local-share")};
 };
 
 } // namespace cnm::test

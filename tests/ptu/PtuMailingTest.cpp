@@ -301,8 +301,6 @@ public:
 
 protected:
     std::vector<std::unique_ptr<test::ScopedSetting>> account = mailAccountOf(smtp);
-    QTemporaryDir dataHome;
-    test::ScopedSetting localAppData{"XDG_DATA_HOME", dataHome.path()};
     test::UnansweredDialogGuard unanswered;
     test::PtuModule module;
     QStringList opened;
