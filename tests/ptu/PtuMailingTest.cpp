@@ -12,8 +12,12 @@
 #include "ptu/ThLiquidador.h"
 #include "remote/LocalMachine.h"
 #include "remote/SClientDataSet.h"
+#include "contract/ModuleExports.h"
+#include "server/Database.h"
+#include "tests/ptu/MailingFromTheForm.h"
 #include "tests/ptu/PtuFormFixture.h"
 #include "tests/reports/ptu/PdfPages.h"
+#include "tests/server/network/DemoServerTest.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScopedSetting.h"
 #include "tests/support/Screenshots.h"
@@ -43,8 +47,23 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::TestSmtpServer;
 
+// The rows a statement reads; the statement may also change them.
+QList<QVariantList> rowsOf(const QSqlDatabase& database, const QString& statement) {
+    QSqlQuery query(database);
+    EXPECT_TRUE(query.exec(statement))
+        << statement.toStdString() << ": " << query.lastError().text().toStdString();
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row.append(query.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
 // Runs a statement on the demo database behind the in-process server, as another program
-// would, past the server and its access control; the rows it reads.
+// would, past the server and its access control.
 QList<QVariantList> onServer(const QString& baseFolder, const QString& statement) {
     const QString connection = u"ptu-mailing-test"_s;
     QList<QVariantList> rows;
@@ -52,15 +71,7 @@ QList<QVariantList> onServer(const QString& baseFolder, const QString& statement
         QSqlDatabase database = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
         database.setDatabaseName(baseFolder + u"/Servidor/cnmruvel.db"_s);
         EXPECT_TRUE(database.open()) << database.lastError().text().toStdString();
-        QSqlQuery query(database);
-        EXPECT_TRUE(query.exec(statement))
-            << statement.toStdString() << ": " << query.lastError().text().toStdString();
-        while (query.next()) {
-            QVariantList row;
-            for (int i = 0; i < query.record().count(); ++i)
-                row.append(query.value(i));
-            rows.append(row);
-        }
+        rows = rowsOf(database, statement);
     }
     QSqlDatabase::removeDatabase(connection);
     return rows;
@@ -68,14 +79,8 @@ QList<QVariantList> onServer(const QString& baseFolder, const QString& statement
 
 // The in-process server's sending account (its own settings), at the test SMTP server.
 std::vector<std::unique_ptr<test::ScopedSetting>> mailAccountOf(const TestSmtpServer& smtp) {
-    const server::MailAccount account = smtp.account();
     std::vector<std::unique_ptr<test::ScopedSetting>> settings;
-    for (const auto& [name, value] :
-         {std::pair{"CNMRUVEL_MAIL_USER", account.user},
-          {"CNMRUVEL_MAIL_PASSWORD", account.password},
-          {"CNMRUVEL_MAIL_ADDRESS", account.address},
-          {"CNMRUVEL_MAIL_NAME", account.displayName},
-          {"CNMRUVEL_MAIL_CA_FILE", account.caFile}})
+    for (const auto& [name, value] : smtp.accountSettings())
         settings.push_back(std::make_unique<test::ScopedSetting>(name, value));
     return settings;
 }
@@ -91,6 +96,53 @@ struct Employee {
     QString address;
     QString institutionalAddress;
 };
+
+// The first employees of company 1's normal liquidation of 2024, one record each.
+QString firstEmployeesSql(int count) {
+    return u"SELECT E.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, E.EML_EMPL, E.EML_INST FROM BI_EMPLE E "
+           u"WHERE E.COD_EMPR = 1 AND E.COD_EMPL IN (SELECT COD_EMPL FROM NM_RUVEL WHERE "
+           u"COD_EMPR = 1 AND ANO_PROC = 2024 AND TIP_LIQU = 'N') ORDER BY E.COD_EMPL LIMIT %1"_s
+        .arg(count);
+}
+
+QList<Employee> employeesOf(const QList<QVariantList>& rows) {
+    QList<Employee> employees;
+    for (const QVariantList& row : rows)
+        employees.append({QString::number(row[0].toLongLong()),
+                          row[1].toString().trimmed() + u' ' + row[2].toString().trimmed(),
+                          row[3].toString(), row[4].toString()});
+    return employees;
+}
+
+QString codesOf(const QList<Employee>& employees) {
+    QStringList codes;
+    for (const Employee& employee : employees)
+        codes.append(employee.code);
+    return codes.join(u", "_s);
+}
+
+// The form's query by example on those employees' records.
+QString recordsOf(const QList<Employee>& employees) {
+    return u" AND ANO_PROC = 2024 AND TIP_LIQU = 'N' AND COD_EMPL IN (%1)"_s.arg(
+        codesOf(employees));
+}
+
+QStringList deliveredTo(const TestSmtpServer& smtp) {
+    QStringList addresses;
+    for (const QString& message : smtp.messages())
+        addresses.append(TestSmtpServer::read(message)[u"to"][u"address"].toString());
+    addresses.sort();
+    return addresses;
+}
+
+QStringList addressesOf(const QList<Employee>& employees,
+                        QString Employee::*address = &Employee::address) {
+    QStringList addresses;
+    for (const Employee& employee : employees)
+        addresses.append(employee.*address);
+    addresses.sort();
+    return addresses;
+}
 
 // Watches the form's wait from inside it. While the mail server holds a message it asks the
 // progress window for a refresh with the keyboard until the window shows what the server
@@ -165,7 +217,7 @@ private:
     bool busy_ = false;
 };
 
-// The first message box that comes within half a minute: its text, and closed with Enter.
+// The first message box shown while it lives: its text, and closed with Enter.
 class MessageBoxWatch {
 public:
     MessageBoxWatch() {
@@ -192,94 +244,24 @@ public:
     }
 
 protected:
-    PtuMailing() {
-        SetTextFileOpener([this](const QString& path) { opened.append(path); });
-    }
-    ~PtuMailing() override {
-        SetTextFileOpener(nullptr);
-        SetMailingCheckInterval(std::chrono::seconds(10));
-    }
+    ~PtuMailing() override { SetMailingCheckInterval(std::chrono::seconds(10)); }
 
     void SetUp() override {
         CNM_REQUIRE_SMTP(smtp);
-        server(u"UPDATE GN_EMPRE SET SER_CORR = '%1', PUE_RTOC = %2, USA_ESSL = 'N' WHERE "
-               u"COD_EMPR = 1"_s.arg(smtp.host())
-                   .arg(smtp.port()));
+        server(smtp.companyMailServerSql(1));
     }
 
     TFrmNmRuvel& form() { return module.form(); }
     SClientDataSet& records() { return module.records(); }
 
-    // The first employees of company 1's normal liquidation of 2024, one record each.
-    QList<Employee> firstEmployees(int count) {
-        QList<Employee> employees;
-        for (const QVariantList& row :
-             server(u"SELECT E.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, E.EML_EMPL, E.EML_INST FROM "
-                    u"BI_EMPLE E WHERE E.COD_EMPR = 1 AND E.COD_EMPL IN (SELECT COD_EMPL FROM "
-                    u"NM_RUVEL WHERE COD_EMPR = 1 AND ANO_PROC = 2024 AND TIP_LIQU = 'N') ORDER "
-                    u"BY E.COD_EMPL LIMIT %1"_s.arg(count)))
-            employees.append({QString::number(row[0].toLongLong()),
-                              row[1].toString().trimmed() + u' ' + row[2].toString().trimmed(),
-                              row[3].toString(), row[4].toString()});
-        return employees;
-    }
-    static QString codesOf(const QList<Employee>& employees) {
-        QStringList codes;
-        for (const Employee& employee : employees)
-            codes.append(employee.code);
-        return codes.join(u", "_s);
-    }
-    // The form's query by example on those employees' records.
+    QList<Employee> firstEmployees(int count) { return employeesOf(server(firstEmployeesSql(count))); }
     void queryRecordsOf(const QList<Employee>& employees) {
-        form().DBQbe1->Kquery(u" AND ANO_PROC = 2024 AND TIP_LIQU = 'N' AND COD_EMPL IN (%1)"_s.arg(
-            codesOf(employees)));
+        form().DBQbe1->Kquery(recordsOf(employees));
         ASSERT_EQ(records().RecordCount(), employees.size());
     }
 
-    // "Imprimir" of the "Archivo" menu, then "Envio Correo PDF" in the report menu (with
-    // "Correo Institucional" when asked), all with keys; the mailing runs before this returns.
     void mailFromTheMenu(bool institutional, const QString& menuScreenshot = {}) {
-        test::whenModalShown([this, institutional, menuScreenshot](QWidget& dialog) {
-            auto* menu = dynamic_cast<TFrmReporte*>(&dialog);
-            ASSERT_NE(menu, nullptr) << dialog.windowTitle().toStdString();
-            test::pressKeyIn(*menu, Qt::Key_Down);
-            if (institutional) {
-                test::pressKeyIn(*menu, Qt::Key_Tab);
-                test::pressKeyIn(*menu, Qt::Key_Space);
-            }
-            EXPECT_TRUE(menu->RbEnvioCorreo->isChecked());
-            EXPECT_EQ(menu->ChkCorreoInstitucional->isChecked(), institutional);
-            if (!menuScreenshot.isEmpty())
-                test::saveScreenshot(QList<QWidget*>{&form(), menu}, menuScreenshot);
-            test::pressKeyIn(*menu, Qt::Key_Return);
-        });
-        QTest::keyClick(&form(), Qt::Key_A, Qt::AltModifier);
-        QWidget* archivo = QApplication::activePopupWidget();
-        ASSERT_NE(archivo, nullptr) << "Alt+A opens no menu";
-        QTest::keyClick(archivo, Qt::Key_I);
-    }
-
-    // The log the form opened: the only file it opened, its lines without the closing count.
-    QStringList openedLog(QString* summary = nullptr) {
-        EXPECT_EQ(opened, QStringList{MailLogPath()});
-        QFile file(MailLogPath());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << MailLogPath().toStdString();
-        QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-        const QString last = lines.isEmpty() ? QString() : lines.takeLast();
-        if (summary)
-            *summary = last;
-        return lines;
-    }
-    static int linesWith(const QStringList& lines, const QString& part) {
-        return int(std::count_if(lines.begin(), lines.end(),
-                                 [&](const QString& line) { return line.contains(part); }));
-    }
-    QStringList deliveredTo() const {
-        QStringList addresses;
-        for (const QString& message : smtp.messages())
-            addresses.append(TestSmtpServer::read(message)[u"to"][u"address"].toString());
-        addresses.sort();
-        return addresses;
+        test::mailFromTheMenu(form(), institutional, menuScreenshot);
     }
     // However the run ended: no progress window, no registration, no worker left.
     void expectRunCleared() {
@@ -303,7 +285,7 @@ protected:
     std::vector<std::unique_ptr<test::ScopedSetting>> account = mailAccountOf(smtp);
     test::UnansweredDialogGuard unanswered;
     test::PtuModule module;
-    QStringList opened;
+    test::OpenedFiles opened;
 };
 
 TEST_F(PtuMailing, EveryEmployeeGetsHisStatementWhileTheProgressWindowAdvances) {
@@ -321,10 +303,9 @@ TEST_F(PtuMailing, EveryEmployeeGetsHisStatementWhileTheProgressWindowAdvances) 
     EXPECT_TRUE(std::is_sorted(watch.positions.begin(), watch.positions.end()));
     EXPECT_TRUE(watch.positions.contains(2));
 
-    QString summary;
-    const QStringList log = openedLog(&summary);
-    EXPECT_EQ(linesWith(log, u": enviado a "_s), 4) << log.join(u'\n').toStdString();
-    EXPECT_EQ(summary, u"Enviados: 4. Omitidos por enviados antes: 0. No enviados: 0."_s);
+    const test::MailLogFile log = test::openedMailLog(opened.paths);
+    EXPECT_EQ(log.linesWith(u": enviado a "_s), 4) << log.lines.join(u'\n').toStdString();
+    EXPECT_EQ(log.summary, u"Enviados: 4. Omitidos por enviados antes: 0. No enviados: 0."_s);
 
     // One message per employee, at his own address, with his own statement.
     const QStringList messages = smtp.messages();
@@ -356,11 +337,7 @@ TEST_F(PtuMailing, EveryEmployeeGetsHisStatementWhileTheProgressWindowAdvances) 
         }
     }
     addresses.sort();
-    QStringList expected;
-    for (const Employee& employee : employees)
-        expected.append(employee.address);
-    expected.sort();
-    EXPECT_EQ(addresses, expected);
+    EXPECT_EQ(addresses, addressesOf(employees));
     expectRunCleared();
 }
 
@@ -369,14 +346,10 @@ TEST_F(PtuMailing, TheInstitutionalChoiceMailsToTheInstitutionalAddresses) {
     queryRecordsOf(employees);
     mailFromTheMenu(true);
 
-    QStringList expected;
-    for (const Employee& employee : employees) {
-        ASSERT_NE(employee.institutionalAddress, employee.address);
-        expected.append(employee.institutionalAddress);
-    }
-    expected.sort();
-    EXPECT_EQ(deliveredTo(), expected);
-    EXPECT_EQ(linesWith(openedLog(), u": enviado a "_s), 2);
+    const QStringList institutional = addressesOf(employees, &Employee::institutionalAddress);
+    ASSERT_NE(institutional, addressesOf(employees));
+    EXPECT_EQ(deliveredTo(smtp), institutional);
+    EXPECT_EQ(test::openedMailLog(opened.paths).linesWith(u": enviado a "_s), 2);
     expectRunCleared();
 }
 
@@ -397,7 +370,7 @@ TEST_F(PtuMailing, AnEmptyGridWaitsForTheServerWithoutAbandoningIt) {
 
     EXPECT_TRUE(watch.released);
     EXPECT_TRUE(watch.positions.isEmpty()) << "the progress window was shown";
-    EXPECT_EQ(linesWith(openedLog(), u": enviado a "_s), 3);
+    EXPECT_EQ(test::openedMailLog(opened.paths).linesWith(u": enviado a "_s), 3);
     EXPECT_EQ(smtp.messages().size(), 3);
     expectRunCleared();
 }
@@ -420,13 +393,12 @@ TEST_P(PtuMailingFailure, EndsTheProgressAndShowsTheLog) {
     GetParam().arrange(*this, employees);
     mailFromTheMenu(false);
 
-    QString summary;
-    const QStringList log = openedLog(&summary);
+    const test::MailLogFile log = test::openedMailLog(opened.paths);
     const int failed = int(employees.size()) - GetParam().sent;
-    EXPECT_EQ(linesWith(log, u": no enviado, "_s + GetParam().reason), failed)
-        << log.join(u'\n').toStdString();
-    EXPECT_EQ(linesWith(log, u": enviado a "_s), GetParam().sent);
-    EXPECT_EQ(summary, u"Enviados: %1. Omitidos por enviados antes: 0. No enviados: %2."_s
+    EXPECT_EQ(log.linesWith(u": no enviado, "_s + GetParam().reason), failed)
+        << log.lines.join(u'\n').toStdString();
+    EXPECT_EQ(log.linesWith(u": enviado a "_s), GetParam().sent);
+    EXPECT_EQ(log.summary, u"Enviados: %1. Omitidos por enviados antes: 0. No enviados: %2."_s
                            .arg(GetParam().sent)
                            .arg(failed));
     EXPECT_EQ(smtp.messages().size(), GetParam().sent);
@@ -467,7 +439,7 @@ TEST_F(PtuMailing, ARefusedRequestIsShownAsTheMailingsError) {
 
     EXPECT_EQ(box.text, u"Se ha producido un error en el envio de correo El usuario ADMIN no "
                         u"tiene permisos para imprimir reportes de la empresa 1"_s);
-    EXPECT_TRUE(opened.isEmpty()) << "an empty log was opened";
+    EXPECT_TRUE(opened.paths.isEmpty()) << "an empty log was opened";
     EXPECT_EQ(smtp.messages().size(), 0);
     expectRunCleared();
 }
@@ -499,6 +471,62 @@ TEST_F(PtuMailing, AnAbandonedMailingOutlivesTheUnloadAndEndsOnItsOwn) {
     QTRY_COMPARE_WITH_TIMEOUT(AbandonedMailingsRunning(), 0, 60000);
     EXPECT_EQ(smtp.messages().size(), 2) << "the worker's call did not end as the server's";
 }
+
+// The same e-mailing with the module on the network server program over TLS, on each engine:
+// the mailing thread opens a session of its own over the network.
+class PtuNetworkMailing : public test::TlsDemoServerTest {
+protected:
+    // The system's resolver: the bundled one leaks a few bytes at exit.
+    static void SetUpTestSuite() { qputenv("GRPC_DNS_RESOLVER", "native"); }
+
+    void SetUp() override {
+        CNM_REQUIRE_SMTP(smtp);
+        TlsDemoServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        owner(smtp.companyMailServerSql(1));
+    }
+
+    QProcessEnvironment serverEnvironment() const override {
+        QProcessEnvironment environment = TlsDemoServerTest::serverEnvironment();
+        for (const auto& [name, value] : smtp.accountSettings())
+            environment.insert(QString::fromLatin1(name), value);
+        return environment;
+    }
+
+    QList<QVariantList> owner(const QString& statement) {
+        server::Database database(this->database.url());
+        return rowsOf(database.connection(), statement);
+    }
+
+    TestSmtpServer smtp;
+    QTemporaryDir home;
+    test::UnansweredDialogGuard unanswered;
+    test::OpenedFiles opened;
+};
+
+TEST_P(PtuNetworkMailing, TheFormMailsThroughTheNetworkServer) {
+    const test::ScopedSetting authority("CNMRUVEL_SERVER_CA", folder.filePath(u"ca.pem"_s));
+    const test::ScopedSetting base("ZUVERA_HOME", home.path());
+    const test::ScopedSetting localAppData("XDG_DATA_HOME", home.filePath(u"local-share"_s));
+    const QString address = u"localhost:%1"_s.arg(server.port());
+    ZOpLoadDllW(nullptr, u"DCOM", u"", reinterpret_cast<const char16_t*>(address.utf16()),
+                u"ADMIN", u"demo-admin", u"", u"", u"");
+    ASSERT_NE(FrmNmRuvel, nullptr);
+    FrmNmRuvel->resize(1024, 768);
+    FrmNmRuvel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(FrmNmRuvel));
+    const QList<Employee> employees = employeesOf(owner(firstEmployeesSql(3)));
+    FrmNmRuvel->DBQbe1->Kquery(recordsOf(employees));
+    test::mailFromTheMenu(*FrmNmRuvel, false);
+
+    EXPECT_EQ(test::openedMailLog(opened.paths).linesWith(u": enviado a "_s), 3);
+    EXPECT_EQ(deliveredTo(smtp), addressesOf(employees));
+    EXPECT_EQ(owner(u"SELECT COUNT(*) FROM GN_RGPRO"_s).value(0).value(0).toInt(), 0);
+    ZOpUnLoadDll();
+}
+
+CNM_FOR_BOTH_ENGINES(PtuNetworkMailing);
 
 } // namespace
 } // namespace cnm

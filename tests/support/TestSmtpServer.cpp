@@ -39,6 +39,23 @@ server::MailAccount TestSmtpServer::account() const {
     return result;
 }
 
+QList<QPair<const char*, QString>> TestSmtpServer::accountSettings() const {
+    const server::MailAccount sender = account();
+    return {{"CNMRUVEL_MAIL_USER", sender.user},
+            {"CNMRUVEL_MAIL_PASSWORD", sender.password},
+            {"CNMRUVEL_MAIL_ADDRESS", sender.address},
+            {"CNMRUVEL_MAIL_NAME", sender.displayName},
+            {"CNMRUVEL_MAIL_CA_FILE", sender.caFile}};
+}
+
+QString TestSmtpServer::companyMailServerSql(int company) const {
+    return QStringLiteral("UPDATE GN_EMPRE SET SER_CORR = '%1', PUE_RTOC = %2, USA_ESSL = 'N' "
+                          "WHERE COD_EMPR = %3")
+        .arg(host_)
+        .arg(port_)
+        .arg(company);
+}
+
 QString TestSmtpServer::folder() const {
     return QDir(qEnvironmentVariable("CNM_TEST_SMTP_MAILBOX")).filePath(sender_);
 }

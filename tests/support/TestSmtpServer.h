@@ -3,6 +3,8 @@
 #include "server/mail/MailSettings.h"
 
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 namespace cnm::test {
@@ -20,6 +22,10 @@ public:
     server::MailAccount account() const;
     QString host() const { return host_; }
     int port() const { return port_; }
+    // The sending account as a server program takes it from its settings (CNMRUVEL_MAIL_*).
+    QList<QPair<const char*, QString>> accountSettings() const;
+    // The statement that makes this server the company's mail server (GN_EMPRE), STARTTLS.
+    QString companyMailServerSql(int company) const;
 
     // The stored messages of this test's sender, oldest first.
     QStringList messages() const;

@@ -37,13 +37,6 @@ Variant mailingArguments(const QString& statement, int processId) {
                        processId, false});
 }
 
-QString mailSettingsSql(const TestSmtpServer& smtp) {
-    return QStringLiteral("UPDATE GN_EMPRE SET SER_CORR = '%1', PUE_RTOC = %2, USA_ESSL = 'N' "
-                          "WHERE COD_EMPR = 1")
-        .arg(smtp.host())
-        .arg(smtp.port());
-}
-
 QStringList delivered(const TestSmtpServer& smtp) {
     QStringList addresses;
     for (const QString& file : smtp.messages())
@@ -55,33 +48,23 @@ int linesWith(const QString& log, const QString& part) {
     return int(log.count(part));
 }
 
-// The sending account as the server programs take it from their settings.
-const QList<QPair<const char*, QString>> mailSettings(const TestSmtpServer& smtp) {
-    const server::MailAccount account = smtp.account();
-    return {{"CNMRUVEL_MAIL_USER", account.user},
-            {"CNMRUVEL_MAIL_PASSWORD", account.password},
-            {"CNMRUVEL_MAIL_ADDRESS", account.address},
-            {"CNMRUVEL_MAIL_NAME", account.displayName},
-            {"CNMRUVEL_MAIL_CA_FILE", account.caFile}};
-}
-
 TEST(EmbeddedMailingTest, TheModulesRemoteCallMailsThroughTheInProcessServer) {
     TestSmtpServer smtp;
     CNM_REQUIRE_SMTP(smtp);
     std::vector<std::unique_ptr<ScopedSetting>> settings;
-    for (const auto& [name, value] : mailSettings(smtp))
+    for (const auto& [name, value] : smtp.accountSettings())
         settings.push_back(std::make_unique<ScopedSetting>(name, value));
     EmbeddedSession session;
     Variant ignored;
     QString error;
-    Variant sql = VarArrayOf({mailSettingsSql(smtp)});
+    Variant sql = VarArrayOf({smtp.companyMailServerSql(1)});
     // The company's settings are the server's business: set on its own database.
     ASSERT_NE(session.connection().appServer().EjecutarSQL(sql, ignored, error), 0)
         << "a client must not change the company's mail server";
 
     OwnerDatabase(server::DatabaseUrl::parse(
                       QStringLiteral("sqlite:%1/Servidor/cnmruvel.db").arg(session.baseFolder())))
-        .run(mailSettingsSql(smtp));
+        .run(smtp.companyMailServerSql(1));
     Variant results;
     const int status = ExecRemoteFunctionTS(session.connection(), QStringLiteral("EnviarEmail"),
                                             mailingArguments(firstRecords(3), session.processId()),
@@ -99,12 +82,12 @@ protected:
         DemoServerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        OwnerDatabase(database.url()).run(mailSettingsSql(smtp));
+        OwnerDatabase(database.url()).run(smtp.companyMailServerSql(1));
     }
 
     QProcessEnvironment serverEnvironment() const override {
         QProcessEnvironment environment = test::serverEnvironment();
-        for (const auto& [name, value] : mailSettings(smtp))
+        for (const auto& [name, value] : smtp.accountSettings())
             environment.insert(QString::fromLatin1(name), value);
         return environment;
     }
