@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <memory>
 
@@ -19,6 +20,13 @@ namespace {
 
 const QString programName = QStringLiteral("ZNmRuvel");
 const QString errorPrefix = QStringLiteral("Se ha producido un error en el envio de correo ");
+
+// One mailing at a time: the form stays usable while it waits, and a second run would clear the
+// first one's progress and race it to the same employees.
+bool& mailingUnderWay() {
+    static bool underWay = false;
+    return underWay;
+}
 
 std::chrono::milliseconds& checkInterval() {
     static std::chrono::milliseconds interval = std::chrono::seconds(10);
@@ -62,6 +70,13 @@ void showError(const std::exception& error) {
 } // namespace
 
 void EnviarCorreoPdf(QWidget& owner, const StatementMailing& mailing) {
+    if (mailingUnderWay()) {
+        dialogs().ShowMessage(errorPrefix +
+                              QStringLiteral("(another e-mailing of the statements is under way)"));
+        return;
+    }
+    mailingUnderWay() = true;
+    const auto ended = qScopeGuard([] { mailingUnderWay() = false; });
     const qint16 company = static_cast<qint16>(mailing.session.company);
     const QPointer<TFrmProgreso> progress = new TFrmProgreso(&owner);
     progress->gDCOMCnction = mailing.connection;

@@ -14,10 +14,8 @@
 
 namespace cnm::test {
 
-void mailFromTheMenu(QWidget& form, bool institutional, const QString& menuScreenshot) {
-    // The keys go where the clerk's would: to the active window.
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+void chooseMailingInTheReportMenu(QWidget& form, bool institutional,
+                                  const QString& menuScreenshot) {
     whenModalShown([&form, institutional, menuScreenshot](QWidget& dialog) {
         auto* menu = dynamic_cast<TFrmReporte*>(&dialog);
         ASSERT_NE(menu, nullptr) << dialog.windowTitle().toStdString();
@@ -35,6 +33,13 @@ void mailFromTheMenu(QWidget& form, bool institutional, const QString& menuScree
             saveScreenshot(QList<QWidget*>{&form, menu}, menuScreenshot);
         pressKeyIn(*menu, Qt::Key_Return);
     });
+}
+
+void mailFromTheMenu(QWidget& form, bool institutional, const QString& menuScreenshot) {
+    // The keys go where the clerk's would: to the active window.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    chooseMailingInTheReportMenu(form, institutional, menuScreenshot);
     QTest::keyClick(&form, Qt::Key_A, Qt::AltModifier);
     QWidget* archivo = QApplication::activePopupWidget();
     ASSERT_NE(archivo, nullptr) << "Alt+A opens no menu";

@@ -7,9 +7,13 @@ class QWidget;
 
 namespace cnm::test {
 
-// "Imprimir" of the form's "Archivo" menu, then "Envio Correo PDF" in the report menu (and
-// "Correo Institucional" when asked), all with keys, with a picture of the menu when named.
-// The mailing has run when this returns.
+// Chooses "Envio Correo PDF" in the next report menu (and "Correo Institucional" when asked)
+// with keys, and accepts it; takes a picture of the menu when named.
+void chooseMailingInTheReportMenu(QWidget& form, bool institutional,
+                                  const QString& menuScreenshot = {});
+
+// "Imprimir" of the form's "Archivo" menu, then the mailing chosen in the report menu, all with
+// keys. The mailing has run when this returns.
 void mailFromTheMenu(QWidget& form, bool institutional, const QString& menuScreenshot = {});
 
 // The files the form opens instead of the desktop's viewer, while it lives.

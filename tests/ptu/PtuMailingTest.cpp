@@ -444,6 +444,34 @@ TEST_F(PtuMailing, ARefusedRequestIsShownAsTheMailingsError) {
     expectRunCleared();
 }
 
+// The form stays usable while it waits; a second mailing then would race the first to the same
+// employees.
+TEST_F(PtuMailing, ASecondMailingWhileOneIsUnderWayIsRefused) {
+    queryRecordsOf(firstEmployees(2));
+    smtp.holdAfter(1);
+    MessageBoxWatch box;
+    bool triedAgain = false;
+    QTimer again;
+    again.setInterval(20);
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        if (triedAgain || !smtp.holding())
+            return;
+        triedAgain = true;
+        smtp.clearControls();
+        test::chooseMailingInTheReportMenu(form(), false);
+        QTest::mouseClick(form().spbReporte, Qt::LeftButton);
+    });
+    again.start();
+    mailFromTheMenu(false);
+
+    EXPECT_TRUE(triedAgain);
+    EXPECT_EQ(box.text, u"Se ha producido un error en el envio de correo (another e-mailing of "
+                        u"the statements is under way)"_s);
+    EXPECT_EQ(test::openedMailLog(opened.paths).linesWith(u": enviado a "_s), 2);
+    EXPECT_EQ(smtp.messages().size(), 2);
+    expectRunCleared();
+}
+
 // A worker the form stopped waiting for, held by its mail server: the unload does not wait for
 // it past its call's deadline, and the worker ends on its own later, its connection freed.
 TEST_F(PtuMailing, AnAbandonedMailingOutlivesTheUnloadAndEndsOnItsOwn) {
