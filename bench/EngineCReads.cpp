@@ -34,7 +34,27 @@ struct ResultClear {
 };
 using Result = std::unique_ptr<PGresult, ResultClear>;
 
-} // namespace
+class SqliteCRead : public EngineCRead {
+public:
+    explicit SqliteCRead(const QString& file);
+    ~SqliteCRead() override;
+
+    EngineRows read(const char* sql) override;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class PostgresCRead : public EngineCRead {
+public:
+    explicit PostgresCRead(const server::DatabaseUrl& url);
+    ~PostgresCRead() override;
+
+    EngineRows read(const char* sql) override;
+
+private:
+    PGconn* connection_ = nullptr;
+};
 
 SqliteCRead::SqliteCRead(const QString& file) {
     // One thread uses the handle, as with Qt's driver: no lock around every column call.
@@ -118,6 +138,14 @@ EngineRows PostgresCRead::read(const char* sql) {
     if (!failure.empty())
         fail("PQgetResult", failure.c_str());
     return rows;
+}
+
+} // namespace
+
+std::unique_ptr<EngineCRead> openEngineCRead(const server::DatabaseUrl& url) {
+    if (url.engine == server::Engine::SQLite)
+        return std::make_unique<SqliteCRead>(url.sqliteFile);
+    return std::make_unique<PostgresCRead>(url);
 }
 
 } // namespace cnm::bench

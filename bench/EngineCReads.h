@@ -2,14 +2,11 @@
 
 #include "server/Database.h"
 
-#include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
-
-struct pg_conn;
-struct sqlite3;
 
 namespace cnm::bench {
 
@@ -19,36 +16,18 @@ namespace cnm::bench {
 using EngineValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 using EngineRows = std::vector<std::vector<EngineValue>>;
 
-// sqlite3_prepare / step on a read-only handle of the database file, for one thread.
-class SqliteCRead {
+class EngineCRead {
 public:
-    // Raises Exception when the file cannot be opened.
-    explicit SqliteCRead(const QString& file);
-    ~SqliteCRead();
-    SqliteCRead(const SqliteCRead&) = delete;
-    SqliteCRead& operator=(const SqliteCRead&) = delete;
-
+    EngineCRead() = default;
+    virtual ~EngineCRead() = default;
+    EngineCRead(const EngineCRead&) = delete;
+    EngineCRead& operator=(const EngineCRead&) = delete;
     // Raises Exception with the engine's message.
-    EngineRows read(const char* sql);
-
-private:
-    sqlite3* db_ = nullptr;
+    virtual EngineRows read(const char* sql) = 0;
 };
 
-// libpq in single-row mode on a connection of the database's owner.
-class PostgresCRead {
-public:
-    // Raises Exception when the server refuses the connection.
-    explicit PostgresCRead(const server::DatabaseUrl& url);
-    ~PostgresCRead();
-    PostgresCRead(const PostgresCRead&) = delete;
-    PostgresCRead& operator=(const PostgresCRead&) = delete;
-
-    // Raises Exception with the engine's message.
-    EngineRows read(const char* sql);
-
-private:
-    pg_conn* connection_ = nullptr;
-};
+// sqlite3 prepare / step on a read-only handle of the file, for one thread; or libpq on a
+// connection of the database's owner. Raises Exception when the engine refuses it.
+std::unique_ptr<EngineCRead> openEngineCRead(const server::DatabaseUrl& url);
 
 } // namespace cnm::bench

@@ -66,24 +66,16 @@ private:
     std::array<Started, 2> started_;
 };
 
-template <typename Reader> void timeEngineRead(benchmark::State& state, Reader& reader) {
+void engineCRead(benchmark::State& state, ReadBenchServer& server) {
+    const std::unique_ptr<cnm::bench::EngineCRead> reader =
+        cnm::bench::openEngineCRead(server.url());
     for (auto _ : state) {
-        cnm::bench::EngineRows rows = reader.read("SELECT * FROM NM_RUVEL");
+        cnm::bench::EngineRows rows = reader->read("SELECT * FROM NM_RUVEL");
         if (rows.size() != static_cast<std::size_t>(recordCount))
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(rows);
     }
     state.SetItemsProcessed(state.iterations() * recordCount);
-}
-
-void engineCRead(benchmark::State& state, ReadBenchServer& server) {
-    if (server.url().engine == Engine::SQLite) {
-        cnm::bench::SqliteCRead reader(server.url().sqliteFile);
-        timeEngineRead(state, reader);
-    } else {
-        cnm::bench::PostgresCRead reader(server.url());
-        timeEngineRead(state, reader);
-    }
 }
 
 struct Read {
