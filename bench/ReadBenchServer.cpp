@@ -80,13 +80,17 @@ ReadBenchServer::ReadBenchServer(std::unique_ptr<test::ScratchDatabase> database
     logIn(*network_, administrator, password);
 
     // The datasets reach the in-process server by its class, as the module's forms do.
-    std::shared_ptr<server::ServerCore> core = core_;
     ClassRegistry::instance().registerClass(
         serverClass_, QStringLiteral("ReadBench.Server.") + serverClass_.toString(),
-        [core] { return std::make_unique<server::ServerSession>(core); });
+        [core = core_] { return std::make_unique<server::ServerSession>(core); });
     connection_.setServerGUID(serverClass_.toString());
-    connection_.SetConnected(true);
-    logIn(connection_.appServer(), administrator, password);
+    try {
+        connection_.SetConnected(true);
+        logIn(connection_.appServer(), administrator, password);
+    } catch (...) {
+        ClassRegistry::instance().unregisterClass(serverClass_);
+        throw;
+    }
 }
 
 ReadBenchServer::~ReadBenchServer() {
