@@ -36,7 +36,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace cnm {
 namespace {
@@ -300,6 +302,29 @@ TEST_F(PtuReports, ACancelledMenuPrintsNothingAndKeepsTheCurrencyText) {
     queryEmployee(ordinaryEmployee());
     test::whenModalShown([](QWidget& menu) { test::pressKeyIn(menu, Qt::Key_Escape); });
     form().Imprimir1->trigger();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(formatSettings().currencyString, currencyBefore);
+}
+
+// Every print command refuses while the record is being edited, and the edit stays.
+TEST_F(PtuReports, PrintCommandsRefuseWhileChangesArePending) {
+    queryEmployee(ordinaryEmployee());
+    records().Edit();
+    const std::vector<std::function<void()>> commands = {
+        [this] { click(form().spbReporte); }, [this] { click(form().spbPreview); },
+        [this] { form().Imprimir1->trigger(); }, [this] { form().Imprimir3->trigger(); },
+        [this] { form().PrepararPgina1->trigger(); }};
+    for (const auto& command : commands) {
+        QString shown;
+        test::whenModalShown([&shown](QWidget& message) {
+            shown = test::messageText(message);
+            test::pressKeyIn(message, Qt::Key_Return);
+        });
+        command();
+        EXPECT_EQ(shown, u"Hay cambios pendientes que deben ser aplicados y/o cancelados antes de "
+                         u"continuar. Valide por favor."_s);
+    }
+    EXPECT_EQ(records().State(), DataSetState::Edit);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(formatSettings().currencyString, currencyBefore);
 }
