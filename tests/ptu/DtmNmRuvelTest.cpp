@@ -7,6 +7,7 @@
 #include "server/DemoData.h"
 #include "tests/ptu/BoundDataModule.h"
 #include "tests/support/EmbeddedSession.h"
+#include "tests/support/ScopedSetting.h"
 
 #include <QFile>
 #include <QStringView>
@@ -64,6 +65,9 @@ protected:
     }
 
     test::EmbeddedSession session;
+    // The downloaded signature lands in the user's local application data: the test's own.
+    test::ScopedSetting localAppData{"XDG_DATA_HOME",
+                                     session.baseFolder() + QStringLiteral("/local-share")};
     test::BoundDataModule bound{session};
     DataModuleContext& context = bound.context;
     TDtmNmRuvel& data = bound.data;
