@@ -67,6 +67,18 @@ void showError(const std::exception& error) {
     dialogs().ShowMessage(errorPrefix + QString::fromUtf8(error.what()));
 }
 
+// Owned by the form; shown only when there are records to follow.
+QPointer<TFrmProgreso> progressWindow(QWidget& owner, const StatementMailing& mailing) {
+    auto* progress = new TFrmProgreso(&owner);
+    progress->gDCOMCnction = mailing.connection;
+    progress->gSmCodEmpr = static_cast<qint16>(mailing.session.company);
+    progress->gInSessionID = mailing.processId;
+    progress->gInRecordCount = mailing.recordCount;
+    if (mailing.recordCount > 0)
+        progress->show();
+    return progress;
+}
+
 } // namespace
 
 void EnviarCorreoPdf(QWidget& owner, const StatementMailing& mailing) {
@@ -76,15 +88,9 @@ void EnviarCorreoPdf(QWidget& owner, const StatementMailing& mailing) {
         return;
     }
     mailingUnderWay() = true;
-    const auto ended = qScopeGuard([] { mailingUnderWay() = false; });
+    const auto oneAtATime = qScopeGuard([] { mailingUnderWay() = false; });
     const qint16 company = static_cast<qint16>(mailing.session.company);
-    const QPointer<TFrmProgreso> progress = new TFrmProgreso(&owner);
-    progress->gDCOMCnction = mailing.connection;
-    progress->gSmCodEmpr = company;
-    progress->gInSessionID = mailing.processId;
-    progress->gInRecordCount = mailing.recordCount;
-    if (mailing.recordCount > 0)
-        progress->show();
+    const QPointer<TFrmProgreso> progress = progressWindow(owner, mailing);
 
     std::unique_ptr<TThLiquidador> worker;
     bool shown = false;
