@@ -1,5 +1,6 @@
 #include "ptu/ThLiquidador.h"
 
+#include "contract/LongServerProcesses.h"
 #include "contract/ServerIdentity.h"
 #include "platform/Exceptions.h"
 #include "remote/ConnectionSetup.h"
@@ -50,8 +51,7 @@ void TThLiquidador::execute() {
     connection->appServer().AsignaEmpresa(VarArrayOf({session_.company}));
 
     Variant results;
-    FInResultado = ExecRemoteFunctionTS(*connection, QStringLiteral("EnviarEmail"), FDataIn,
-                                        results, error);
+    FInResultado = ExecRemoteFunctionTS(*connection, EnviarEmailFunction, FDataIn, results, error);
     FSlLogEmail = VarToStr(ValOfVarArray(results, 0, QString()));
     if (FInResultado != 0)
         FStError = error;

@@ -1,5 +1,6 @@
 #include "remote/GrpcAppServer.h"
 
+#include "contract/LongServerProcesses.h"
 #include "contract/WireCodec.h"
 #include "platform/Exceptions.h"
 #include "remote/GrpcStatusName.h"
@@ -87,7 +88,8 @@ void checkErrorsFit(const QList<ReconcileError>& errors, const Delta& delta) {
 CallDeadlines CallDeadlines::fromSettings() {
     const CallDeadlines defaults;
     return {deadlineSetting("CNMRUVEL_SERVER_CONNECT_TIMEOUT", defaults.connect),
-            deadlineSetting("CNMRUVEL_SERVER_CALL_TIMEOUT", defaults.call)};
+            deadlineSetting("CNMRUVEL_SERVER_CALL_TIMEOUT", defaults.call),
+            deadlineSetting("CNMRUVEL_SERVER_PROCESS_TIMEOUT", defaults.process)};
 }
 
 GrpcAppServer::GrpcAppServer(std::shared_ptr<grpc::ChannelInterface> channel, QString serverName,
@@ -176,6 +178,12 @@ void GrpcAppServer::readReply(const QString& operation, const std::function<void
 
 void GrpcAppServer::call(const char* method, const QList<Variant>& arguments,
                          const std::function<void(const CallResult&)>& read) {
+    call(method, arguments, read, deadlines_.call);
+}
+
+void GrpcAppServer::call(const char* method, const QList<Variant>& arguments,
+                         const std::function<void(const CallResult&)>& read,
+                         std::chrono::milliseconds deadline) {
     cnmruvel::wire::CallRequest request;
     request.set_method(method);
     for (const Variant& argument : arguments)
@@ -184,8 +192,8 @@ void GrpcAppServer::call(const char* method, const QList<Variant>& arguments,
     cnmruvel::wire::CallReply reply;
     const QString name = QLatin1String(method);
     const grpc::Status status =
-        sendWithRetries(isSafeToRepeat(method) ? Repeat::Safe : Repeat::IfNotStarted,
-                        deadlines_.call, [&](grpc::ClientContext& context) {
+        sendWithRetries(isSafeToRepeat(method) ? Repeat::Safe : Repeat::IfNotStarted, deadline,
+                        [&](grpc::ClientContext& context) {
                             reply.Clear();
                             return stub_->Call(&context, request, &reply);
                         });
@@ -213,12 +221,17 @@ int GrpcAppServer::callWithStatus(const char* method, Variant& first, Variant& s
 }
 
 int GrpcAppServer::Generic(Variant& request, Variant& reply) {
+    const bool longProcess =
+        request.isArray() && request.highBound() >= 0 && isLongServerProcess(request[0].toString());
     int status = 0;
-    call("Generic", {request, reply}, [&](const CallResult& result) {
-        status = result.result.toInt();
-        request = result.arguments[0];
-        reply = result.arguments[1];
-    });
+    call(
+        "Generic", {request, reply},
+        [&](const CallResult& result) {
+            status = result.result.toInt();
+            request = result.arguments[0];
+            reply = result.arguments[1];
+        },
+        longProcess ? deadlines_.process : deadlines_.call);
     return status;
 }
 

@@ -17,9 +17,12 @@ namespace cnm {
 struct CallDeadlines {
     std::chrono::milliseconds connect{std::chrono::seconds(10)}; // opening the session
     std::chrono::milliseconds call{std::chrono::seconds(60)};    // every later call
+    // A remote function the server runs as a long process, reporting its progress as it goes.
+    std::chrono::milliseconds process{std::chrono::hours(8)};
 
-    // The settings CNMRUVEL_SERVER_CONNECT_TIMEOUT and CNMRUVEL_SERVER_CALL_TIMEOUT (seconds),
-    // each defaulting as above; raises Exception for a value that is not a positive number.
+    // The settings CNMRUVEL_SERVER_CONNECT_TIMEOUT, CNMRUVEL_SERVER_CALL_TIMEOUT and
+    // CNMRUVEL_SERVER_PROCESS_TIMEOUT (seconds), each defaulting as above; raises Exception for
+    // a value that is not a positive number.
     static CallDeadlines fromSettings();
 };
 
@@ -66,6 +69,9 @@ private:
     // from the reply.
     void call(const char* method, const QList<Variant>& arguments,
               const std::function<void(const CallResult&)>& read);
+    void call(const char* method, const QList<Variant>& arguments,
+              const std::function<void(const CallResult&)>& read,
+              std::chrono::milliseconds deadline);
     // The methods of the form int M(Variant&, Variant&, QString&).
     int callWithStatus(const char* method, Variant& first, Variant& second, QString& text);
 

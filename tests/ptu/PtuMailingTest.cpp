@@ -546,7 +546,22 @@ TEST_P(PtuNetworkMailing, TheFormMailsThroughTheNetworkServer) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(FrmNmRuvel));
     const QList<Employee> employees = employeesOf(owner(firstEmployeesSql(3)));
     FrmNmRuvel->DBQbe1->Kquery(recordsOf(employees));
-    test::mailFromTheMenu(*FrmNmRuvel, false);
+    {
+        // A mailing outlasts an ordinary call's deadline: the mail server holds the second
+        // message twice as long as a call may take, and the mailing still ends as the server's.
+        const test::ScopedSetting deadline("CNMRUVEL_SERVER_CALL_TIMEOUT", u"2"_s);
+        smtp.holdAfter(1);
+        QDeadlineTimer held;
+        QTimer release;
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            if (!smtp.holding())
+                held = QDeadlineTimer(4000);
+            else if (held.hasExpired())
+                smtp.clearControls();
+        });
+        release.start(100);
+        test::mailFromTheMenu(*FrmNmRuvel, false);
+    }
 
     EXPECT_EQ(test::openedMailLog(opened.paths).linesWith(u": enviado a "_s), 3);
     EXPECT_EQ(deliveredTo(smtp), addressesOf(employees));

@@ -311,6 +311,11 @@ TEST(CallDeadlinesTest, ComeFromTheSettings) {
         const CallDeadlines deadlines = CallDeadlines::fromSettings();
         EXPECT_EQ(deadlines.call, std::chrono::milliseconds(2500));
         EXPECT_EQ(deadlines.connect, std::chrono::seconds(10));
+        EXPECT_EQ(deadlines.process, std::chrono::hours(8));
+    }
+    {
+        ScopedSetting process("CNMRUVEL_SERVER_PROCESS_TIMEOUT", QStringLiteral("7200"));
+        EXPECT_EQ(CallDeadlines::fromSettings().process, std::chrono::hours(2));
     }
     for (const char* wrong : {"0", "-1", "soon", "1e9"}) {
         ScopedSetting connect("CNMRUVEL_SERVER_CONNECT_TIMEOUT", QLatin1String(wrong));
