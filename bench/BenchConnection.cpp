@@ -1,5 +1,6 @@
 #include "bench/BenchConnection.h"
 
+#include "bench/BenchLogin.h"
 #include "bench/SeededPtuDatabase.h"
 #include "contract/ServerIdentity.h"
 #include "remote/ClassRegistry.h"
@@ -7,7 +8,6 @@
 #include "server/ServerSession.h"
 
 #include <mutex>
-#include <stdexcept>
 
 namespace cnm::bench {
 namespace {
@@ -42,14 +42,7 @@ void logIn(SDCOMConnection& other) {
     registerServer();
     other.setServerGUID(benchClass);
     other.SetConnected(true);
-    Variant login =
-        VarArrayOf({QString(), SeededPtuDatabase::administrator, SeededPtuDatabase::password,
-                    QStringLiteral("C"), 1, QStringLiteral("ZNmRuvel"), QStringLiteral("127.0.0.1"),
-                    QStringLiteral("DCOM")});
-    Variant reply;
-    QString error;
-    if (other.appServer().ProgramLogin(login, reply, error) != 2)
-        throw std::runtime_error(error.toStdString());
+    bench::logIn(other.appServer(), SeededPtuDatabase::administrator, SeededPtuDatabase::password);
 }
 
 SDCOMConnection& connection() {

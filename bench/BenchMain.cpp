@@ -3,7 +3,6 @@
 #include "bench/RatioReporter.h"
 
 #include <QApplication>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -31,12 +30,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    // The library keeps the display reporter it makes for the chosen format.
-    cnm::bench::RatioReporter reporter(*benchmark::CreateDefaultDisplayReporter(), quotedRatios());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return cnm::bench::runBenchmarks(argc, argv, quotedRatios());
 }

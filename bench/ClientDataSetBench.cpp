@@ -4,6 +4,7 @@
 // (GetRecordsBench); and one edited record posted, its apply to the server included.
 
 #include "bench/BenchConnection.h"
+#include "bench/RecordReads.h"
 #include "bench/SeededPtuDatabase.h"
 #include "remote/SClientDataSet.h"
 
@@ -13,9 +14,7 @@ namespace {
 using cnm::bench::SeededPtuDatabase;
 
 void prepare(cnm::SClientDataSet& dataSet) {
-    dataSet.setName(QStringLiteral("QryNmRuvel"));
-    dataSet.setRemoteServer(&cnm::bench::connection());
-    dataSet.setProviderName(QStringLiteral("DtsPNmRuvel"));
+    cnm::bench::prepareRecords(dataSet, cnm::bench::connection());
 }
 
 void BM_OpenFiftyThousandRows(benchmark::State& state) {
@@ -34,24 +33,7 @@ void BM_OpenFiftyThousandRows(benchmark::State& state) {
 BENCHMARK(BM_OpenFiftyThousandRows)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAndScrollClientDataSet(benchmark::State& state) {
-    cnm::SClientDataSet dataSet;
-    prepare(dataSet);
-    for (auto _ : state) {
-        dataSet.Open();
-        cnm::Field& employee = dataSet.FieldByName(QStringLiteral("COD_EMPL"));
-        cnm::Field& salary = dataSet.FieldByName(QStringLiteral("SAL_ANUA"));
-        cnm::Field& contract = dataSet.FieldByName(QStringLiteral("NRO_CONT"));
-        double sum = 0;
-        for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-            sum += employee.AsFloat() + salary.AsFloat();
-            benchmark::DoNotOptimize(contract.Value());
-        }
-        if (dataSet.RecordCount() != SeededPtuDatabase::recordCount)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(sum);
-        dataSet.Close();
-    }
-    state.SetItemsProcessed(state.iterations() * SeededPtuDatabase::recordCount);
+    cnm::bench::openAndScroll(state, cnm::bench::connection(), SeededPtuDatabase::recordCount);
 }
 BENCHMARK(BM_OpenAndScrollClientDataSet)->Unit(benchmark::kMillisecond);
 

@@ -2,17 +2,12 @@
 // plain Qt SQL read of the same rows, on an SQLite file. The engine converts every value to the
 // clients' variants and describes the fields; it should cost at most twice the plain read.
 
+#include "bench/RecordReads.h"
 #include "bench/SeededPtuDatabase.h"
 #include "server/ProviderEngine.h"
 
 #include <QList>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QVariant>
 #include <benchmark/benchmark.h>
-#include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -20,13 +15,6 @@ using cnm::bench::SeededPtuDatabase;
 using cnm::server::Database;
 
 constexpr int recordCount = SeededPtuDatabase::recordCount;
-const QString readAll = QStringLiteral("SELECT * FROM NM_RUVEL");
-
-void require(bool ok, const QSqlQuery& query) {
-    if (!ok)
-        throw std::runtime_error(query.lastError().text().toStdString());
-}
-
 const cnm::server::ClientContext administrator{
     QStringLiteral("ADMIN"), cnm::server::UserRights(u'C', QStringLiteral("SSSSSSSSS")), {1, 2}};
 
@@ -69,25 +57,8 @@ void BM_ApplyOneEditedRecord(benchmark::State& state) {
 BENCHMARK(BM_ApplyOneEditedRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_GetRecordsPlainQuery(benchmark::State& state) {
-    Database& database = SeededPtuDatabase::instance().database();
-    for (auto _ : state) {
-        QSqlQuery query(database.connection());
-        query.setForwardOnly(true);
-        require(query.exec(readAll), query);
-        const int count = query.record().count();
-        QList<QList<QVariant>> rows;
-        while (query.next()) {
-            QList<QVariant> row;
-            row.reserve(count);
-            for (int i = 0; i < count; ++i)
-                row.append(query.value(i));
-            rows.append(std::move(row));
-        }
-        if (rows.size() != recordCount)
-            state.SkipWithError("wrong row count");
-        benchmark::DoNotOptimize(rows);
-    }
-    state.SetItemsProcessed(state.iterations() * recordCount);
+    cnm::bench::readWithQtSql(state, SeededPtuDatabase::instance().database().connection(),
+                              recordCount);
 }
 BENCHMARK(BM_GetRecordsPlainQuery)->Unit(benchmark::kMillisecond);
 

@@ -69,4 +69,15 @@ void RatioReporter::printRatios(std::ostream& out) const {
     out.flush();
 }
 
+int runBenchmarks(int& argc, char** argv, std::vector<Ratio> ratios) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // The library keeps the display reporter it makes for the chosen format.
+    RatioReporter reporter(*benchmark::CreateDefaultDisplayReporter(), std::move(ratios));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace cnm::bench

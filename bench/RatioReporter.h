@@ -44,4 +44,8 @@ private:
     std::set<std::string> failed_;
 };
 
+// Runs the benchmarks the command line chooses through a RatioReporter of the ratios; returns
+// the program's exit status.
+int runBenchmarks(int& argc, char** argv, std::vector<Ratio> ratios);
+
 } // namespace cnm::bench
