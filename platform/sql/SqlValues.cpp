@@ -276,6 +276,22 @@ Variant fromSqlValue(const QVariant& value, FieldType type) {
     return fromOwnType(value);
 }
 
+Variant fromSqlInteger(qint64 number, FieldType type) {
+    switch (sqlValueKindOf(type)) {
+    case SqlValueKind::Integer: {
+        const VariantTypeTraits& storage = *storageTypeOf(type);
+        if (number >= storage.range.low && number <= static_cast<qint64>(storage.range.high))
+            return Variant::fromInteger(storage.code, number);
+        break;
+    }
+    case SqlValueKind::Own:
+        return integerVariant(number);
+    default:
+        break;
+    }
+    return fromSqlValue(QVariant::fromValue<qlonglong>(number), type);
+}
+
 FieldType fieldTypeOf(QMetaType type) {
     switch (type.id()) {
     case QMetaType::Bool:

@@ -27,6 +27,9 @@ SqlValueKind sqlValueKindOf(FieldType type);
 // of the column's type (a small integer out of range, a date text that is no date).
 Variant fromSqlValue(const QVariant& value, FieldType type);
 
+// fromSqlValue of a stored integer, without a QVariant on the way.
+Variant fromSqlInteger(qint64 number, FieldType type);
+
 // The date, time or date-time of a stored date text, read as fromSqlValue reads one:
 // "yyyy-MM-dd", optionally followed by a blank or "T" and "HH:mm[:ss[.fraction]]" (digits
 // past milliseconds are dropped), or the time alone; nullopt when the text is none of these.

@@ -172,7 +172,7 @@ private:
 };
 
 // The number as Qt reads it: false when the text is anything else.
-bool readDouble(const char* text, int length, double& number) {
+template <typename Number> bool readNumber(const char* text, int length, Number& number) {
     const auto [end, error] = std::from_chars(text, text + length, number);
     return error == std::errc() && end == text + length;
 }
@@ -271,12 +271,23 @@ Variant PostgresClientRows::value(int column, FieldType type) const {
         if (wanted == SqlValueKind::Text || wanted == SqlValueKind::Own)
             return Variant(QString::fromUtf8(text, length));
         break;
+    case Kind::Boolean:
+        if (wanted == SqlValueKind::Boolean || wanted == SqlValueKind::Own)
+            return Variant(text[0] == 't');
+        break;
+    case Kind::Integer:
+    case Kind::BigInt: {
+        qint64 number = 0;
+        if (readNumber(text, length, number))
+            return fromSqlInteger(number, type);
+        break;
+    }
     case Kind::Real: {
         double number = 0;
         if ((wanted == SqlValueKind::Real || wanted == SqlValueKind::Own) &&
-            readDouble(text, length, number))
+            readNumber(text, length, number))
             return Variant(number);
-        if (wanted == SqlValueKind::Currency && readDouble(text, length, number))
+        if (wanted == SqlValueKind::Currency && readNumber(text, length, number))
             return Variant(Currency::fromDouble(number));
         break;
     }

@@ -119,6 +119,8 @@ Variant SqliteClientRows::value(int column, FieldType type) const {
                 return Variant(*date);
         }
         break;
+    case SQLITE_INTEGER:
+        return fromSqlInteger(sqlite3_column_int64(statement_, column), type);
     case SQLITE_FLOAT:
         if (kind == SqlValueKind::Real || kind == SqlValueKind::Own)
             return Variant(sqlite3_column_double(statement_, column));
@@ -146,11 +148,16 @@ QVariant SqliteClientRows::driverValue(int column) const {
     }
 }
 
-// UTF-16 as SQLite converts it, as the driver reads it, so that text that is not valid UTF-8
-// reads the same.
+// The text as the driver reads it: UTF-16 as SQLite converts it. Decoded here in one pass;
+// only a text that was not valid UTF-8 (which the decoder marks with replacement characters)
+// is left to SQLite, whose replacements may differ.
 QString SqliteClientRows::text(int column) const {
-    const void* text = sqlite3_column_text16(statement_, column);
-    return QString(static_cast<const QChar*>(text),
+    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    QString decoded = QString::fromUtf8(utf8, sqlite3_column_bytes(statement_, column));
+    if (!decoded.contains(QChar::ReplacementCharacter))
+        return decoded;
+    const void* utf16 = sqlite3_column_text16(statement_, column);
+    return QString(static_cast<const QChar*>(utf16),
                    sqlite3_column_bytes16(statement_, column) / int(sizeof(QChar)));
 }
 

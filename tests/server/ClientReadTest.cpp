@@ -235,6 +235,9 @@ TEST_P(ClientReadTest, ValuesTheCatalogueDoesNotExpectGiveTheSameErrorOrValue) {
         expectSameReading(
             QStringLiteral("SELECT %1 FROM %2").arg(column, QString::fromLatin1(stored.table)));
     }
+    // Texts that are not valid UTF-8: a stray byte, an encoded surrogate, an overlong form.
+    exec(QStringLiteral("UPDATE NM_RUVEL SET ADJ_GUID = CAST(X'41C3FF42EDA080C0AF43' AS TEXT)"));
+    expectSameReading(QStringLiteral("SELECT ADJ_GUID FROM NM_RUVEL"));
 }
 
 // A statement's own columns: expressions the catalogue does not know, and values of the
