@@ -197,8 +197,17 @@ void settleUnknownTypes(DataPacket& packet, const ClientRows& rows) {
     }
 }
 
-// What a value takes in a reply, near enough to bound a reply's size.
-qint64 replyBytes(const Variant& value) {
+// What a value takes in a reply, near enough to bound a reply's size: only texts and byte
+// arrays take more than a number, and only columns of those or of unknown types hold them.
+qint64 replyBytes(const Variant& value, FieldType type) {
+    switch (sqlValueKindOf(type)) {
+    case SqlValueKind::Text:
+    case SqlValueKind::Bytes:
+    case SqlValueKind::Own:
+        break;
+    default:
+        return 8;
+    }
     if (value.isString())
         return 8 + 2 * qint64(value.toString().size());
     if (value.isByteArray())
@@ -225,7 +234,7 @@ DataPacket readPacket(ClientRows& rows, const TableDef* table, int maxRows,
         row.reserve(count);
         for (int i = 0; i < count; ++i) {
             row.append(rows.value(i, columns.types[i]));
-            bytes += replyBytes(row.back());
+            bytes += replyBytes(row.back(), columns.types[i]);
         }
         if (bytes > limits.replyBytes)
             throw Exception(QStringLiteral("The reply is larger than %1 MB, the limit of one "
