@@ -322,6 +322,25 @@ FieldType fieldTypeOf(QMetaType type) {
     }
 }
 
+bool bindsAsNull(const QVariant& value) {
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(value.constData())->isNull();
+    case QMetaType::QDateTime:
+        return static_cast<const QDateTime*>(value.constData())->isNull();
+    case QMetaType::QDate:
+        return static_cast<const QDate*>(value.constData())->isNull();
+    case QMetaType::QTime:
+        return static_cast<const QTime*>(value.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
 QVariant toSqlValue(const Variant& value, FieldType type, SqlEngine engine) {
     if (type == FieldType::Unknown)
         type = fieldTypeOf(value);

@@ -40,6 +40,10 @@ std::optional<DateTime> dateTimeFromText(QLatin1StringView text);
 // reports for it.
 FieldType fieldTypeOf(QMetaType type);
 
+// Whether Qt SQL binds `value` as NULL: a null variant, or a null string, byte array or date.
+// The engines' own interfaces bind the same way.
+bool bindsAsNull(const QVariant& value);
+
 // The value to bind for a column or parameter of the given type; Unknown binds by the
 // variant's own type. Dates and date-times are bound as the text the catalogue stores on
 // SQLite, which PostgreSQL reads as local time without any time zone shift. Empty and Null

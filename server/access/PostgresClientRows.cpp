@@ -156,7 +156,7 @@ private:
             text = value.toString().toUtf8();
             break;
         }
-        nulls_.push_back(value.isNull());
+        nulls_.push_back(bindsAsNull(value));
         texts_.append(text);
         types_.push_back(type);
         lengths_.push_back(int(text.size()));

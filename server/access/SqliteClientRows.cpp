@@ -39,7 +39,7 @@ QMetaType typeOfStorage(int storage) {
 }
 
 int bindValue(sqlite3_stmt* statement, int index, const QVariant& value) {
-    if (value.isNull())
+    if (bindsAsNull(value))
         return sqlite3_bind_null(statement, index);
     switch (value.typeId()) {
     case QMetaType::QByteArray: {

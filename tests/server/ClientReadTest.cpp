@@ -7,6 +7,7 @@
 #include "platform/sql/SqlValues.h"
 #include "server/Catalogue.h"
 #include "server/Schema.h"
+#include "server/SqlGuard.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QSqlError>
@@ -50,10 +51,10 @@ protected:
                                   << sql.toStdString();
     }
 
-    Reading engineReading(const QString& sql) {
+    Reading engineReading(const QString& sql, const QList<ProviderParam>& params = {}) {
         try {
             return engine->getRecords(test::fullRightsClient({1}), QStringLiteral("DtsPTemporal"),
-                                      sql, {}, -1);
+                                      sql, params, -1);
         } catch (const Exception& error) {
             return error.message();
         }
@@ -61,11 +62,16 @@ protected:
 
     // The statement read with Qt SQL and converted with fromSqlValue, as the provider engine
     // read before: the catalogue's types, or each unknown column's first value or driver type.
-    Reading qtReading(const QString& sql) {
+    Reading qtReading(const QString& sql, const QList<ProviderParam>& params = {}) {
         QSqlQuery query(database->connection());
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!query.exec(sql))
+        const PositionalStatement statement = toPositional(sql);
+        if (!query.prepare(statement.sql))
+            return query.lastError().text();
+        for (const ProviderParam& param : params)
+            query.addBindValue(toSqlValue(param.value, param.type, GetParam()));
+        if (!query.exec())
             return query.lastError().text();
         const QSqlRecord record = query.record();
         DataPacket packet;
@@ -99,10 +105,10 @@ protected:
 
     // Both readings give the same fields and values, or both fail; a failure to convert says
     // the same on both but where Qt's driver lost the text of a date it could not read.
-    void expectSameReading(const QString& sql) {
+    void expectSameReading(const QString& sql, const QList<ProviderParam>& params = {}) {
         SCOPED_TRACE(sql.toStdString());
-        const Reading ours = engineReading(sql);
-        const Reading qt = qtReading(sql);
+        const Reading ours = engineReading(sql, params);
+        const Reading qt = qtReading(sql, params);
         if (const auto* message = std::get_if<QString>(&qt)) {
             ASSERT_TRUE(std::holds_alternative<QString>(ours)) << message->toStdString();
             const QString& own = std::get<QString>(ours);
@@ -291,6 +297,41 @@ TEST_P(ClientReadTest, TheClientsOwnColumnsReadAsQtSqlReadsThem) {
         if (!sql)
             continue;
         expectSameReading(QString::fromUtf8(sql));
+    }
+}
+
+// One parameter of a statement, bound as Qt SQL binds it: a null text binds NULL, an empty one
+// does not.
+struct Parameter {
+    const char* condition;
+    FieldType type;
+    Variant value;
+};
+
+TEST_P(ClientReadTest, ParametersBindAsQtSqlBindsThem) {
+    exec(QStringLiteral("UPDATE NM_RUVEL SET SAL_ANUA = 12000.5, FEC_PAGO = '2024-04-30 "
+                        "00:00:00.000', ADJ_GUID = ''"));
+    const Parameter cases[] = {
+        {"NRO_CONT = :P", FieldType::String, QStringLiteral("C-1001")},
+        {"ADJ_GUID = :P", FieldType::String, QStringLiteral("")},
+        {"ADJ_GUID = :P", FieldType::String, QString()},
+        {"COALESCE(:P, 'none') = 'none'", FieldType::String, QString()},
+        {"COD_EMPR = :P", FieldType::Smallint, 1},
+        {"COD_EMPR = :P", FieldType::Unknown, QStringLiteral("1")},
+        {"SAL_ANUA > :P", FieldType::Float, 12000.25},
+        {"SAL_ANUA > :P", FieldType::Integer, 12000},
+        {"SAL_ANUA < :P", FieldType::Unknown, 1e300},
+        {"FEC_PAGO < :P", FieldType::DateTime,
+         DateTime::fromDateTime(QDate(2024, 5, 1), QTime(8, 30))},
+        {"FEC_PAGO = :P", FieldType::Date, DateTime::fromDate(QDate(2024, 4, 30))},
+        {"ANO_PROC = :P", FieldType::Unknown, Variant::null()},
+    };
+    for (const Parameter& parameter : cases) {
+        SCOPED_TRACE(VarToStr(parameter.value).toStdString());
+        expectSameReading(
+            QStringLiteral("SELECT COUNT(*) AS TOTAL FROM NM_RUVEL WHERE %1")
+                .arg(QString::fromLatin1(parameter.condition)),
+            {{QStringLiteral("P"), parameter.type, parameter.value}});
     }
 }
 
