@@ -10,7 +10,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -84,6 +83,7 @@ double peakResidentMiB() {
 // data already took: the same for ten times the pages when pages are not kept.
 void renderMeasured(benchmark::State& state, const cnm::ReportTemplate& report,
                     cnm::ReportData& data) {
+    cnm::formatSettings().currencyString = u"S/"_s;
     QTemporaryDir folder;
     int pages = 0;
     double growth = 0;
@@ -146,15 +146,3 @@ void BM_PtuListingToPdf(benchmark::State& state) {
 BENCHMARK(BM_PtuListingToPdf)->Arg(5'000)->Arg(50'000)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
-
-// Text is measured and painted with Qt Gui's fonts.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    cnm::formatSettings().currencyString = u"S/"_s;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

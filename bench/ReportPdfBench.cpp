@@ -4,8 +4,8 @@
 #include "reports/ReportData.h"
 #include "reports/ReportRenderer.h"
 #include "reports/ReportTemplate.h"
+#include "tests/reports/ReportTestSupport.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -15,28 +15,17 @@ namespace {
 using cnm::ReportBandKind;
 using cnm::ReportItem;
 
+// A memo, right-aligned when it has a number format.
 ReportItem memo(const QString& name, QRectF geometry, const QString& text,
                 const QString& format = {}) {
-    ReportItem item;
-    item.name = name;
-    item.geometry = geometry;
-    item.text = text;
+    ReportItem item = cnm::test::memo(name, geometry, text);
     item.displayFormat = format;
     if (!format.isEmpty())
         item.horizontalAlignment = cnm::HorizontalAlignment::Right;
     return item;
 }
 
-cnm::ReportBand band(ReportBandKind kind, const QString& name, double height,
-                     QList<ReportItem> items, const QString& dataSet = {}) {
-    cnm::ReportBand result;
-    result.kind = kind;
-    result.name = name;
-    result.height = height;
-    result.items = std::move(items);
-    result.dataSet = dataSet;
-    return result;
-}
+using cnm::test::band;
 
 void fillRuvel(cnm::ClientDataSet& ruvel, int rows) {
     using cnm::FieldType;
@@ -162,14 +151,3 @@ void BM_ThousandStatementsToPdf(benchmark::State& state) {
 BENCHMARK(BM_ThousandStatementsToPdf)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
-
-// Text is measured and painted with Qt Gui's fonts.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

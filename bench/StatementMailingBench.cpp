@@ -8,7 +8,6 @@
 #include "server/SqlQuery.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QStringView>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -122,13 +121,3 @@ BENCHMARK(BM_ThousandStatementsMailedOverOneConnection)
     ->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,7 +9,6 @@
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 #include "platform/ui/BoundControl.h"
-#include "platform/ui/ReportErrors.h"
 #include "ptu/DtmNmRuvel.h"
 #include "ptu/DtmReporte.h"
 #include "ptu/FrmReporte.h"
@@ -114,13 +113,13 @@ void TFrmNmRuvel::configureGrid() {
 
 void TFrmNmRuvel::connectReportCommands() {
     const auto command = [this](ReportCommand which) {
-        return [this, which] { reportErrors([this, which] { GenerarReporte(which); }); };
+        return [this, which] { GenerarReporte(which); };
     };
-    connect(Imprimir1, &QAction::triggered, this, command(ReportCommand::Print));
-    connect(spbReporte, &QToolButton::clicked, this, command(ReportCommand::Print));
-    connect(Imprimir3, &QAction::triggered, this, command(ReportCommand::Preview));
-    connect(spbPreview, &QToolButton::clicked, this, command(ReportCommand::Preview));
-    connect(PrepararPgina1, &QAction::triggered, this, command(ReportCommand::PageSetUp));
+    registerReportCommand(Imprimir1, command(ReportCommand::Print));
+    registerReportCommand(spbReporte, command(ReportCommand::Print));
+    registerReportCommand(Imprimir3, command(ReportCommand::Preview));
+    registerReportCommand(spbPreview, command(ReportCommand::Preview));
+    registerReportCommand(PrepararPgina1, command(ReportCommand::PageSetUp));
 }
 
 void TFrmNmRuvel::FormCreate(const FormSession& session) {

@@ -74,7 +74,7 @@ TableDef store(TableStore where, TableDef def) {
 TableDef sentStatementsTable() {
     return table("ZV_CORRE",
                  {smallint("COD_EMPR"), smallint("ANO_PROC"), real("COD_EMPL"),
-                  text("NRO_CONT", 12), text("TIP_LIQU", 1), integer("SEC_LIQU"),
+                  fixed("NRO_CONT", 12), text("TIP_LIQU", 1), integer("SEC_LIQU"),
                   text("DIG_ESTA", 64), text("EML_DEST", 100), required(dateTime("FEC_ENVI")),
                   required(text("COD_USUA", 8)), text("MSG_IDEN", 255)},
                  {"COD_EMPR", "ANO_PROC", "COD_EMPL", "NRO_CONT", "TIP_LIQU", "SEC_LIQU",

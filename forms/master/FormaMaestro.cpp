@@ -21,6 +21,8 @@
 #include "remote/ConnectionSetup.h"
 #include "remote/LocalMachine.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -230,6 +232,31 @@ void TfrmFormaMaestro::buildMenus() {
         Parametros1->addAction(QStringLiteral("Librerías Vinculadas"), this,
                                [this] { reportErrors([this] { MostrarLibreriasVinculadas(); }); });
     LibreriasVinculadas1->setObjectName(QStringLiteral("LibreriasVinculadas1"));
+}
+
+void TfrmFormaMaestro::registerReportCommand(QAction* command, std::function<void()> handler) {
+    if (!reportHandlers_.contains(command))
+        connect(command, &QAction::triggered, this, [this, command] {
+            reportErrors([this, command] { EventoClickReportes(command); });
+        });
+    reportHandlers_.insert(command, std::move(handler));
+}
+
+void TfrmFormaMaestro::registerReportCommand(QAbstractButton* command,
+                                             std::function<void()> handler) {
+    if (!reportHandlers_.contains(command))
+        connect(command, &QAbstractButton::clicked, this, [this, command] {
+            reportErrors([this, command] { EventoClickReportes(command); });
+        });
+    reportHandlers_.insert(command, std::move(handler));
+}
+
+void TfrmFormaMaestro::EventoClickReportes(QObject* command) {
+    if (const SClientDataSet* dataSet = mainDataSet())
+        ValidarDtsState(*dataSet);
+    const auto handler = reportHandlers_.constFind(command);
+    if (handler != reportHandlers_.constEnd())
+        (*handler)();
 }
 
 SClientDataSet* TfrmFormaMaestro::mainDataSet() const {

@@ -11,9 +11,12 @@
 #include "remote/SDataSource.h"
 #include "remote/ZDatasetLogList.h"
 
+#include <QHash>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
+class QAbstractButton;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -102,6 +105,13 @@ public:
     void CambiarTamano(int Alto, int Ancho);
     void CambiarAltura(int Alto);
 
+    // The print and preview commands (spbPreview, spbReporte and the derived form's menu
+    // entries): the derived form registers the handler of each, which then runs on a click
+    // unless the main dataset has pending changes.
+    void registerReportCommand(QAction* command, std::function<void()> handler);
+    void registerReportCommand(QAbstractButton* command, std::function<void()> handler);
+    void EventoClickReportes(QObject* command);
+
     // Copy, cut and paste of the current record of the main dataset.
     void spCopiarClick();
     void SpbCortarClick();
@@ -152,6 +162,7 @@ private:
     QString gStSvrDate;
     QString gStMaquina;
     QStringList featureFlags_;
+    QHash<QObject*, std::function<void()>> reportHandlers_;
     // The change log of the main dataset's edits and deletes, for the session's user.
     TZDatasetLogList changeLogs_{this, {}};
     std::unique_ptr<RecordHooks> hooks_;

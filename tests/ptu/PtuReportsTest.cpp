@@ -36,26 +36,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace cnm {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-bool hasLine(const QStringList& lines, const QString& text) {
-    for (const QString& line : lines)
-        if (line.contains(text))
-            return true;
-    return false;
-}
-
-#define EXPECT_LINE(lines, text)                                                                   \
-    EXPECT_TRUE(hasLine(lines, text)) << qPrintable(text) << " in\n"                               \
-                                      << (lines).join(u'\n').toStdString()
-#define EXPECT_NO_LINE(lines, text)                                                                \
-    EXPECT_FALSE(hasLine(lines, text)) << qPrintable(text) << " in\n"                              \
-                                       << (lines).join(u'\n').toStdString()
 
 QString money(const Variant& value) {
     return FormatFloat(u"#,##0.00"_s, value.toDouble());
@@ -310,6 +298,29 @@ TEST_F(PtuReports, ACancelledMenuPrintsNothingAndKeepsTheCurrencyText) {
     queryEmployee(ordinaryEmployee());
     test::whenModalShown([](QWidget& menu) { test::pressKeyIn(menu, Qt::Key_Escape); });
     form().Imprimir1->trigger();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(formatSettings().currencyString, currencyBefore);
+}
+
+// Every print command refuses while the record is being edited, and the edit stays.
+TEST_F(PtuReports, PrintCommandsRefuseWhileChangesArePending) {
+    queryEmployee(ordinaryEmployee());
+    records().Edit();
+    const std::vector<std::function<void()>> commands = {
+        [this] { click(form().spbReporte); }, [this] { click(form().spbPreview); },
+        [this] { form().Imprimir1->trigger(); }, [this] { form().Imprimir3->trigger(); },
+        [this] { form().PrepararPgina1->trigger(); }};
+    for (const auto& command : commands) {
+        QString shown;
+        test::whenModalShown([&shown](QWidget& message) {
+            shown = test::messageText(message);
+            test::pressKeyIn(message, Qt::Key_Return);
+        });
+        command();
+        EXPECT_EQ(shown, u"Hay cambios pendientes que deben ser aplicados y/o cancelados antes de "
+                         u"continuar. Valide por favor."_s);
+    }
+    EXPECT_EQ(records().State(), DataSetState::Edit);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(formatSettings().currencyString, currencyBefore);
 }

@@ -48,4 +48,11 @@ QString savePdfFirstPage(const QString& pdfFile, const QString& name) {
     return path;
 }
 
+bool hasLine(const QStringList& lines, const QString& text) {
+    for (const QString& line : lines)
+        if (line.contains(text))
+            return true;
+    return false;
+}
+
 } // namespace cnm::test

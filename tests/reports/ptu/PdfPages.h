@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 namespace cnm::test {
 
@@ -13,4 +14,15 @@ QList<QStringList> pdfPageLines(const QString& pdfFile);
 // path.
 QString savePdfFirstPage(const QString& pdfFile, const QString& name);
 
+// Whether some line holds the text.
+bool hasLine(const QStringList& lines, const QString& text);
+
 } // namespace cnm::test
+
+// Page lines that hold, or do not hold, a text; a failure shows the lines.
+#define EXPECT_LINE(lines, text)                                                                   \
+    EXPECT_TRUE(cnm::test::hasLine(lines, text)) << qPrintable(text) << " in\n"                    \
+                                                 << (lines).join(u'\n').toStdString()
+#define EXPECT_NO_LINE(lines, text)                                                                \
+    EXPECT_FALSE(cnm::test::hasLine(lines, text)) << qPrintable(text) << " in\n"                   \
+                                                  << (lines).join(u'\n').toStdString()

@@ -109,18 +109,6 @@ protected:
     QTemporaryDir folder;
 };
 
-bool hasLine(const QStringList& lines, const QString& text) {
-    for (const QString& line : lines)
-        if (line.contains(text))
-            return true;
-    return false;
-}
-
-#define EXPECT_LINE(lines, text)                                                                   \
-    EXPECT_TRUE(hasLine(lines, text)) << (lines).join(u'\n').toStdString()
-#define EXPECT_NO_LINE(lines, text)                                                                \
-    EXPECT_FALSE(hasLine(lines, text)) << (lines).join(u'\n').toStdString()
-
 TEST_F(PtuTemplates, BothAreLetterSizedAndSurviveTheirJsonRoundTrip) {
     for (const ReportTemplate* report : {&statement, &listing}) {
         SCOPED_TRACE(report->name.toStdString());
