@@ -6,15 +6,13 @@
 #include "platform/Exceptions.h"
 #include "platform/sql/SqlValues.h"
 #include "server/Catalogue.h"
-#include "server/Schema.h"
 #include "server/SqlGuard.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/ProviderEngineFixture.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <optional>
 #include <variant>
 
 namespace cnm::server {
@@ -23,13 +21,12 @@ namespace {
 // A packet, or the message of the error that reading it raised.
 using Reading = std::variant<DataPacket, QString>;
 
-class ClientReadTest : public testing::TestWithParam<Engine> {
+class ClientReadTest : public test::ProviderEngineFixture {
 protected:
     void SetUp() override {
-        CNM_REQUIRE_DATABASE(testDatabase);
-        database.emplace(testDatabase.url());
-        ensureSchema(*database);
-        engine.emplace(*database);
+        ProviderEngineFixture::SetUp();
+        if (IsSkipped())
+            return;
         exec(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (1, 'Uno')"));
         exec(QStringLiteral("INSERT INTO NM_RUVEL (ACT_HORA, COD_EMPR, ANO_PROC, COD_EMPL, "
                             "NRO_CONT, TIP_LIQU, SEC_LIQU, EST_LIQU) VALUES ('2024-03-05 "
@@ -41,15 +38,6 @@ protected:
     }
 
     bool sqlite() const { return GetParam() == Engine::SQLite; }
-
-    void exec(const QString& sql, const QVariant& value = {}) {
-        QSqlQuery query(database->connection());
-        ASSERT_TRUE(query.prepare(sql)) << query.lastError().text().toStdString();
-        if (value.isValid())
-            query.addBindValue(value);
-        ASSERT_TRUE(query.exec()) << query.lastError().text().toStdString() << "\n"
-                                  << sql.toStdString();
-    }
 
     Reading engineReading(const QString& sql, const QList<ProviderParam>& params = {}) {
         try {
@@ -141,9 +129,6 @@ protected:
         }
     }
 
-    test::TestDatabase testDatabase{GetParam()};
-    std::optional<Database> database;
-    std::optional<ProviderEngine> engine;
 };
 
 // A value stored into the one row of a table, with a bound value as any program may store it.
