@@ -201,6 +201,7 @@ PostgresClientRows::PostgresClientRows(PGconn* connection, const QByteArray& sql
             names_.append(QString::fromUtf8(PQfname(first, i)));
             kinds_.append(kindOf(PQftype(first, i)));
         }
+        texts_.resize(names_.size());
     }
     if (status == PGRES_SINGLE_TUPLE) {
         row_ = first;
@@ -269,7 +270,9 @@ Variant PostgresClientRows::value(int column, FieldType type) const {
     switch (kind) {
     case Kind::Text:
         if (wanted == SqlValueKind::Text || wanted == SqlValueKind::Own)
-            return Variant(QString::fromUtf8(text, length));
+            return Variant(texts_[column].text(QByteArrayView(text, length), [&] {
+                return QString::fromUtf8(text, length);
+            }));
         break;
     case Kind::Boolean:
         if (wanted == SqlValueKind::Boolean || wanted == SqlValueKind::Own)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/access/ClientRows.h"
+#include "server/access/RepeatedText.h"
 
 #include <QList>
 #include <QStringList>
@@ -52,6 +53,7 @@ private:
     bool done_ = false;
     QStringList names_;
     QList<PostgresValueKind> kinds_;
+    mutable QList<RepeatedText> texts_; // per column
 };
 
 } // namespace cnm::server

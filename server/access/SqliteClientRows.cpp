@@ -68,7 +68,7 @@ int bindValue(sqlite3_stmt* statement, int index, const QVariant& value) {
 SqliteClientRows::SqliteClientRows(sqlite3_stmt* statement,
                                    std::function<void(const QString&)> fail)
     : owned_(statement), statement_(statement), fail_(std::move(fail)),
-      columns_(sqlite3_column_count(statement)) {}
+      columns_(sqlite3_column_count(statement)), texts_(columns_) {}
 
 void SqliteClientRows::bind(const QList<QVariant>& values) {
     if (sqlite3_bind_parameter_count(statement_) != values.size())
@@ -153,12 +153,15 @@ QVariant SqliteClientRows::driverValue(int column) const {
 // is left to SQLite, whose replacements may differ.
 QString SqliteClientRows::text(int column) const {
     const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    QString decoded = QString::fromUtf8(utf8, sqlite3_column_bytes(statement_, column));
-    if (!decoded.contains(QChar::ReplacementCharacter))
-        return decoded;
-    const void* utf16 = sqlite3_column_text16(statement_, column);
-    return QString(static_cast<const QChar*>(utf16),
-                   sqlite3_column_bytes16(statement_, column) / int(sizeof(QChar)));
+    const int length = sqlite3_column_bytes(statement_, column);
+    return texts_[column].text(QByteArrayView(utf8, length), [&] {
+        QString decoded = QString::fromUtf8(utf8, length);
+        if (!decoded.contains(QChar::ReplacementCharacter))
+            return decoded;
+        const void* utf16 = sqlite3_column_text16(statement_, column);
+        return QString(static_cast<const QChar*>(utf16),
+                       sqlite3_column_bytes16(statement_, column) / int(sizeof(QChar)));
+    });
 }
 
 } // namespace cnm::server

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/access/ClientRows.h"
+#include "server/access/RepeatedText.h"
 
 #include <QList>
 #include <QVariant>
@@ -42,7 +43,8 @@ private:
     sqlite3_stmt* statement_;
     std::function<void(const QString&)> fail_;
     int columns_;
-    QList<int> firstRowTypes_; // storage classes of the first row, as the driver types columns
+    QList<int> firstRowTypes_;
+    mutable QList<RepeatedText> texts_; // per column // storage classes of the first row, as the driver types columns
 };
 
 } // namespace cnm::server

@@ -248,6 +248,13 @@ TEST_P(ClientReadTest, TheClientsOwnColumnsReadAsQtSqlReadsThem) {
          nullptr},
         {"texts", "SELECT 'txt' AS WORD, '' AS BLANK, NRO_CONT || '-x' AS JOINED FROM NM_RUVEL",
          nullptr},
+        {"texts that repeat and change from row to row",
+         "SELECT T AS NRO_CONT FROM (SELECT 'A' AS T UNION ALL SELECT 'A' UNION ALL SELECT 'B' "
+         "UNION ALL SELECT '' UNION ALL SELECT '' UNION ALL SELECT NULL UNION ALL SELECT 'ñ' "
+         "UNION ALL SELECT 'sixteen-chars-xx' UNION ALL SELECT 'sixteen-chars-xy' UNION ALL "
+         "SELECT 'seventeen-chars-x' UNION ALL SELECT 'seventeen-chars-x' UNION ALL SELECT "
+         "'A') AS V",
+         nullptr},
         {"a column of nulls only", "SELECT NULL AS NO_VALUE, CAST(NULL AS INTEGER) AS NO_NUMBER",
          nullptr},
         {"no rows", "SELECT NRO_CONT, SAL_ANUA, 1 AS ONE FROM NM_RUVEL WHERE 1 = 0", nullptr},
