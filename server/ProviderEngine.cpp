@@ -127,7 +127,7 @@ public:
     ClientCall& operator=(const ClientCall&) = delete;
 
     QSqlQuery& newQuery() { return queries_.emplace_back(connection_.database()); }
-    // The rows live no longer than the call.
+    // A read of the call; its rows go before the call does.
     std::unique_ptr<ClientRows> read(const QString& sql, const QList<QVariant>& values) {
         return connection_.read(sql, values);
     }
@@ -356,16 +356,15 @@ public:
                 return !changed.isEmpty() ? changed : valueAt(row.originalValues, field);
             },
             engine_, binds);
-        const std::unique_ptr<ClientRows> rows = call_.read(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                .arg(names.join(QStringLiteral(", ")), layout_.table().name, condition),
-            binds);
+        const std::unique_ptr<ClientRows> rows =
+            call_.read(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                           .arg(names.join(QStringLiteral(", ")), layout_.table().name, condition),
+                       binds);
         if (!rows->next())
             return result;
         result.resize(layout_.fieldCount());
         for (qsizetype j = 0; j < fields.size(); ++j)
-            result[fields[j]] =
-                rows->value(static_cast<int>(j), layout_.column(fields[j])->type);
+            result[fields[j]] = rows->value(static_cast<int>(j), layout_.column(fields[j])->type);
         return result;
     }
 

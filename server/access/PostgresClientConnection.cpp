@@ -1,8 +1,8 @@
 #include "server/access/PostgresClientConnection.h"
 
 #include "platform/Exceptions.h"
-#include "server/SqlQuery.h"
 #include "platform/SqlText.h"
+#include "server/SqlQuery.h"
 #include "server/access/PostgresAccess.h"
 #include "server/access/PostgresClientRows.h"
 #include "server/access/TableRights.h"
@@ -178,7 +178,7 @@ int PostgresClientConnection::execute(QSqlQuery& query, const QList<QVariant>& v
 }
 
 std::unique_ptr<ClientRows> PostgresClientConnection::read(const QString& sql,
-                                                            const QList<QVariant>& values) {
+                                                           const QList<QVariant>& values) {
     return std::make_unique<PostgresClientRows>(
         handle_, numberedMarkers(sql), values,
         [this](const QString& state, const QString& text) { failWith(state, text); });
@@ -195,9 +195,8 @@ void PostgresClientConnection::interrupt() {
 }
 
 void PostgresClientConnection::failWith(const QSqlError& error) {
-    failWith(error.nativeErrorCode(), error.databaseText().trimmed().isEmpty()
-                                          ? error.text()
-                                          : error.databaseText());
+    failWith(error.nativeErrorCode(),
+             error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText());
 }
 
 void PostgresClientConnection::failWith(const QString& state, const QString& engineText) {

@@ -141,10 +141,10 @@ private:
             break;
         case QMetaType::Double: {
             const double number = value.toDouble();
-            text = std::isnan(number)   ? QByteArray("NaN")
-                   : std::isinf(number) ? QByteArray(number < 0 ? "-Infinity" : "Infinity")
-                                        : QByteArray::number(number, 'g',
-                                                             QLocale::FloatingPointShortest);
+            text = std::isnan(number) ? QByteArray("NaN")
+                   : std::isinf(number)
+                       ? QByteArray(number < 0 ? "-Infinity" : "Infinity")
+                       : QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
             break;
         }
         case QMetaType::QByteArray:
@@ -195,8 +195,7 @@ PostgresClientRows::PostgresClientRows(PGconn* connection, const QByteArray& sql
     PQsetSingleRowMode(connection_);
     PGresult* first = PQgetResult(connection_);
     const ExecStatusType status = PQresultStatus(first);
-    if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK ||
-        status == PGRES_COMMAND_OK) {
+    if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
         for (int i = 0; i < PQnfields(first); ++i) {
             names_.append(QString::fromUtf8(PQfname(first, i)));
             kinds_.append(kindOf(PQftype(first, i)));
@@ -270,9 +269,8 @@ Variant PostgresClientRows::value(int column, FieldType type) const {
     switch (kind) {
     case Kind::Text:
         if (wanted == SqlValueKind::Text || wanted == SqlValueKind::Own)
-            return Variant(texts_[column].text(QByteArrayView(text, length), [&] {
-                return QString::fromUtf8(text, length);
-            }));
+            return Variant(texts_[column].text(QByteArrayView(text, length),
+                                               [&] { return QString::fromUtf8(text, length); }));
         break;
     case Kind::Boolean:
         if (wanted == SqlValueKind::Boolean || wanted == SqlValueKind::Own)
@@ -352,7 +350,8 @@ QVariant PostgresClientRows::driverValue(int column) const {
     case Kind::TimestampZone: {
         // A moment: the driver shows it in local time.
         QString stamp = latin1;
-        if (stamp.size() >= 3 && (stamp[stamp.size() - 3] == u'+' || stamp[stamp.size() - 3] == u'-'))
+        if (stamp.size() >= 3 &&
+            (stamp[stamp.size() - 3] == u'+' || stamp[stamp.size() - 3] == u'-'))
             stamp += QStringLiteral(":00");
         const QDateTime moment = QDateTime::fromString(stamp, Qt::ISODate);
         return moment.isValid() ? QVariant(moment.toLocalTime()) : QVariant(latin1);

@@ -453,7 +453,7 @@ void SqliteClientConnection::prepare(QSqlQuery& query, const QString& sql) {
 }
 
 std::unique_ptr<ClientRows> SqliteClientConnection::read(const QString& sql,
-                                                          const QList<QVariant>& values) {
+                                                         const QList<QVariant>& values) {
     touched_.clear();
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;

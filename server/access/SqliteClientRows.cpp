@@ -113,7 +113,8 @@ Variant SqliteClientRows::value(int column, FieldType type) const {
         if (kind == SqlValueKind::Text || kind == SqlValueKind::Own)
             return Variant(text(column));
         if (kind == SqlValueKind::Date) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+            const auto* text =
+                reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
             if (auto date = dateTimeFromText(
                     QLatin1StringView(text, sqlite3_column_bytes(statement_, column))))
                 return Variant(*date);

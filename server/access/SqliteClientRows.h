@@ -44,7 +44,8 @@ private:
     std::function<void(const QString&)> fail_;
     int columns_;
     QList<int> firstRowTypes_;
-    mutable QList<RepeatedText> texts_; // per column // storage classes of the first row, as the driver types columns
+    mutable QList<RepeatedText>
+        texts_; // per column // storage classes of the first row, as the driver types columns
 };
 
 } // namespace cnm::server

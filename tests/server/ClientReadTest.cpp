@@ -1,11 +1,10 @@
 // Client reads on the engines' own interfaces give the packets that Qt SQL with fromSqlValue
 // gives for the same rows, value for value, on both engines: stored values of every column
 // type and statements of the client's own, bad values included.
-#include "server/ProviderEngine.h"
-
 #include "platform/Exceptions.h"
 #include "platform/sql/SqlValues.h"
 #include "server/Catalogue.h"
+#include "server/ProviderEngine.h"
 #include "server/SqlGuard.h"
 #include "tests/support/ProviderEngineFixture.h"
 
@@ -128,7 +127,6 @@ protected:
             }
         }
     }
-
 };
 
 // A value stored into the one row of a table, with a bound value as any program may store it.
@@ -258,8 +256,8 @@ TEST_P(ClientReadTest, TheClientsOwnColumnsReadAsQtSqlReadsThem) {
         {"a column of nulls only", "SELECT NULL AS NO_VALUE, CAST(NULL AS INTEGER) AS NO_NUMBER",
          nullptr},
         {"no rows", "SELECT NRO_CONT, SAL_ANUA, 1 AS ONE FROM NM_RUVEL WHERE 1 = 0", nullptr},
-        {"an aggregate of a column", "SELECT MAX(FEC_PAGO) AS LAST, SUM(SEC_LIQU) AS SECS FROM NM_RUVEL",
-         nullptr},
+        {"an aggregate of a column",
+         "SELECT MAX(FEC_PAGO) AS LAST, SUM(SEC_LIQU) AS SECS FROM NM_RUVEL", nullptr},
         {"a text in a number field", "SELECT 'abc' AS DIA_LABO", nullptr},
         {"a number out of a field's range", "SELECT 70000 AS DIA_LABO", nullptr},
         {"a number in a text field", "SELECT 42 AS NRO_CONT, 2.5 AS ADJ_GUID", nullptr},
@@ -320,10 +318,9 @@ TEST_P(ClientReadTest, ParametersBindAsQtSqlBindsThem) {
     };
     for (const Parameter& parameter : cases) {
         SCOPED_TRACE(VarToStr(parameter.value).toStdString());
-        expectSameReading(
-            QStringLiteral("SELECT COUNT(*) AS TOTAL FROM NM_RUVEL WHERE %1")
-                .arg(QString::fromLatin1(parameter.condition)),
-            {{QStringLiteral("P"), parameter.type, parameter.value}});
+        expectSameReading(QStringLiteral("SELECT COUNT(*) AS TOTAL FROM NM_RUVEL WHERE %1")
+                              .arg(QString::fromLatin1(parameter.condition)),
+                          {{QStringLiteral("P"), parameter.type, parameter.value}});
     }
 }
 

@@ -65,7 +65,6 @@ protected:
         return engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {},
                                   -1);
     }
-
 };
 
 using test::fieldIndex;
