@@ -7,11 +7,10 @@
 #include "server/access/ClientConnection.h"
 #include "server/access/TableRights.h"
 
-#include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include <limits>
 #include <list>
+#include <memory>
 #include <optional>
 
 namespace cnm::server {
@@ -128,6 +127,10 @@ public:
     ClientCall& operator=(const ClientCall&) = delete;
 
     QSqlQuery& newQuery() { return queries_.emplace_back(connection_.database()); }
+    // A read of the call; its rows go before the call does.
+    std::unique_ptr<ClientRows> read(const QString& sql, const QList<QVariant>& values) {
+        return connection_.read(sql, values);
+    }
     int run(QSqlQuery& query, const QString& sql, const QList<QVariant>& values) {
         return connection_.run(query, sql, values);
     }
@@ -157,11 +160,11 @@ struct ResultColumns {
     QList<FieldType> types; // the type each column's values convert with
 };
 
-ResultColumns describe(const QSqlRecord& record, const TableDef* table) {
+ResultColumns describe(const ClientRows& rows, const TableDef* table) {
     ResultColumns result;
-    for (int i = 0; i < record.count(); ++i) {
+    for (int i = 0; i < rows.columnCount(); ++i) {
         FieldDef field;
-        field.Name = record.fieldName(i).toUpper();
+        field.Name = rows.columnName(i).toUpper();
         const ColumnDef* own = table ? table->column(field.Name) : nullptr;
         const ColumnDef* column = own ? own : findColumn(field.Name);
         if (column) {
@@ -178,8 +181,8 @@ ResultColumns describe(const QSqlRecord& record, const TableDef* table) {
 }
 
 // Columns the catalogue does not know take the type of their first non-null value, or the
-// driver's when there is none.
-void settleUnknownTypes(DataPacket& packet, const QSqlRecord& record) {
+// engine's when there is none.
+void settleUnknownTypes(DataPacket& packet, const ClientRows& rows) {
     for (qsizetype i = 0; i < packet.fields.size(); ++i) {
         FieldDef& field = packet.fields[i];
         if (field.DataType != FieldType::Unknown)
@@ -190,34 +193,38 @@ void settleUnknownTypes(DataPacket& packet, const QSqlRecord& record) {
                 break;
         }
         if (field.DataType == FieldType::Unknown)
-            field.DataType = fieldTypeOf(record.field(static_cast<int>(i)).metaType());
+            field.DataType = rows.declaredType(static_cast<int>(i));
     }
 }
 
-// What a value takes in a reply, near enough to bound a reply's size.
-qint64 replyBytes(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return 8 + 2 * qint64(static_cast<const QString*>(value.constData())->size());
-    case QMetaType::QByteArray:
-        return 8 + qint64(static_cast<const QByteArray*>(value.constData())->size());
+// What a value takes in a reply, near enough to bound a reply's size: only texts and byte
+// arrays take more than a number, and only columns of those or of unknown types hold them.
+qint64 replyBytes(const Variant& value, FieldType type) {
+    switch (sqlValueKindOf(type)) {
+    case SqlValueKind::Text:
+    case SqlValueKind::Bytes:
+    case SqlValueKind::Own:
+        break;
     default:
         return 8;
     }
+    if (value.isString())
+        return 8 + 2 * qint64(value.toString().size());
+    if (value.isByteArray())
+        return 8 + qint64(value.toBytes().size());
+    return 8;
 }
 
-DataPacket readPacket(QSqlQuery& query, const TableDef* table, int maxRows,
+DataPacket readPacket(ClientRows& rows, const TableDef* table, int maxRows,
                       const ClientLimits& limits) {
-    const QSqlRecord record = query.record();
-    ResultColumns columns = describe(record, table);
+    ResultColumns columns = describe(rows, table);
     DataPacket packet;
     packet.fields = std::move(columns.fields);
-    const int count = record.count();
-    const int expected = query.size() >= 0 ? query.size() : 1024;
+    const int count = rows.columnCount();
     const int wanted = maxRows >= 0 ? maxRows : std::numeric_limits<int>::max();
-    packet.rows.reserve(qMin(qMin(wanted, expected), limits.replyRows));
+    packet.rows.reserve(qMin(qMin(wanted, 1024), limits.replyRows));
     qint64 bytes = 0;
-    while (packet.rows.size() < wanted && query.next()) {
+    while (packet.rows.size() < wanted && rows.next()) {
         if (packet.rows.size() == limits.replyRows)
             throw Exception(QStringLiteral("The reply has more than %1 rows, the limit of one "
                                            "reply (setting CNMRUVEL_REPLY_MAX_ROWS): narrow the "
@@ -226,9 +233,8 @@ DataPacket readPacket(QSqlQuery& query, const TableDef* table, int maxRows,
         QList<Variant> row;
         row.reserve(count);
         for (int i = 0; i < count; ++i) {
-            const QVariant value = query.value(i);
-            bytes += replyBytes(value);
-            row.append(fromSqlValue(value, columns.types[i]));
+            row.append(rows.value(i, columns.types[i]));
+            bytes += replyBytes(row.back(), columns.types[i]);
         }
         if (bytes > limits.replyBytes)
             throw Exception(QStringLiteral("The reply is larger than %1 MB, the limit of one "
@@ -237,8 +243,7 @@ DataPacket readPacket(QSqlQuery& query, const TableDef* table, int maxRows,
                                 .arg(limits.replyBytes / (1024 * 1024)));
         packet.rows.append(std::move(row));
     }
-    query.finish();
-    settleUnknownTypes(packet, record);
+    settleUnknownTypes(packet, rows);
     return packet;
 }
 
@@ -334,7 +339,7 @@ public:
 
     // The row as the database holds it now, found by the key the client meant to leave it
     // with; empty when there is no such row.
-    QList<Variant> currentValues(const DeltaRow& row, QSqlQuery& statement) {
+    QList<Variant> currentValues(const DeltaRow& row) {
         QList<Variant> result;
         QStringList names;
         QList<qsizetype> fields;
@@ -351,16 +356,15 @@ public:
                 return !changed.isEmpty() ? changed : valueAt(row.originalValues, field);
             },
             engine_, binds);
-        call_.run(statement,
-                  QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                      .arg(names.join(QStringLiteral(", ")), layout_.table().name, condition),
-                  binds);
-        if (!statement.next())
+        const std::unique_ptr<ClientRows> rows =
+            call_.read(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                           .arg(names.join(QStringLiteral(", ")), layout_.table().name, condition),
+                       binds);
+        if (!rows->next())
             return result;
         result.resize(layout_.fieldCount());
         for (qsizetype j = 0; j < fields.size(); ++j)
-            result[fields[j]] =
-                fromSqlValue(statement.value(static_cast<int>(j)), layout_.column(fields[j])->type);
+            result[fields[j]] = rows->value(static_cast<int>(j), layout_.column(fields[j])->type);
         return result;
     }
 
@@ -496,7 +500,7 @@ std::optional<ReconcileError> applyRow(ClientCall& call, RowWriter& writer,
             return std::nullopt;
         }
         error.message = notFoundMessage;
-        error.currentValues = writer.currentValues(row, call.newQuery());
+        error.currentValues = writer.currentValues(row);
     } catch (const Exception& failure) {
         error.message = failure.message();
     }
@@ -522,9 +526,8 @@ DataPacket ProviderEngine::getRecords(const ClientContext& client, const QString
     const PositionalStatement statement = toPositional(sql);
     const QList<QVariant> values = boundParams(statement, params, database_.engine());
     ClientCall call(database_, client, ClientWork::Read);
-    QSqlQuery& query = call.newQuery();
-    call.run(query, statement.sql, values);
-    return readPacket(query, table, maxRows, database_.limits());
+    const std::unique_ptr<ClientRows> rows = call.read(statement.sql, values);
+    return readPacket(*rows, table, maxRows, database_.limits());
 }
 
 QList<ReconcileError> ProviderEngine::applyUpdates(const ClientContext& client,

@@ -12,13 +12,17 @@
 namespace cnm {
 namespace {
 
+template <typename Text> char16_t charAt(Text text, qsizetype pos) {
+    return text[pos].unicode();
+}
+
 // Reads `count` digits at `pos`; -1 when one of them is not a digit.
-int digitsAt(QStringView text, qsizetype pos, int count) {
+template <typename Text> int digitsAt(Text text, qsizetype pos, int count) {
     if (pos + count > text.size())
         return -1;
     int value = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = text[pos + i].unicode();
+        const char16_t c = charAt(text, pos + i);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -28,23 +32,23 @@ int digitsAt(QStringView text, qsizetype pos, int count) {
 
 // "HH:mm", optionally followed by ":ss" and a fraction of up to three digits (finer digits are
 // dropped); the time is checked by the caller.
-std::optional<QTime> parseTimeText(QStringView text) {
+template <typename Text> std::optional<QTime> parseTimeText(Text text) {
     const int hour = digitsAt(text, 0, 2);
     const int minute = digitsAt(text, 3, 2);
-    if (hour < 0 || minute < 0 || text[2] != u':')
+    if (hour < 0 || minute < 0 || charAt(text, 2) != u':')
         return std::nullopt;
     int second = 0;
     int millisecond = 0;
     if (text.size() > 5) {
-        second = text[5] == u':' ? digitsAt(text, 6, 2) : -1;
+        second = charAt(text, 5) == u':' ? digitsAt(text, 6, 2) : -1;
         if (second < 0)
             return std::nullopt;
         if (text.size() > 8) {
-            if (text[8] != u'.')
+            if (charAt(text, 8) != u'.')
                 return std::nullopt;
             int scale = 100;
             for (qsizetype pos = 9; pos < text.size(); ++pos) {
-                const char16_t c = text[pos].unicode();
+                const char16_t c = charAt(text, pos);
                 if (c < u'0' || c > u'9')
                     return std::nullopt;
                 millisecond += (c - u'0') * scale;
@@ -56,46 +60,59 @@ std::optional<QTime> parseTimeText(QStringView text) {
     return time.isValid() ? std::optional<QTime>(time) : std::nullopt;
 }
 
-// The stored date texts: "yyyy-MM-dd", optionally followed by a blank or "T" and a time, or a
-// time alone. Parsed by hand: reads of many rows spend much of their time here.
-std::optional<DateTime> parseDateText(QStringView text) {
+// Parsed by hand: reads of many rows spend much of their time here. The text is UTF-16 from Qt
+// or the engine's own bytes, of which dates use ASCII only.
+template <typename Text> std::optional<DateTime> parseDateText(Text text) {
     text = text.trimmed();
-    if (text.size() >= 5 && text[2] == u':') {
+    if (text.size() >= 5 && charAt(text, 2) == u':') {
         const auto time = parseTimeText(text);
         return time ? std::optional<DateTime>(DateTime::fromTime(*time)) : std::nullopt;
     }
     const int year = digitsAt(text, 0, 4);
     const int month = digitsAt(text, 5, 2);
     const int day = digitsAt(text, 8, 2);
-    if (year < 0 || month < 0 || day < 0 || text[4] != u'-' || text[7] != u'-')
+    if (year < 0 || month < 0 || day < 0 || charAt(text, 4) != u'-' || charAt(text, 7) != u'-')
         return std::nullopt;
     const QDate date(year, month, day);
     if (!date.isValid())
         return std::nullopt;
     if (text.size() == 10)
         return DateTime::fromDate(date);
-    if (text[10] != u' ' && text[10] != u'T')
+    if (charAt(text, 10) != u' ' && charAt(text, 10) != u'T')
         return std::nullopt;
     const auto time = parseTimeText(text.mid(11));
     return time ? std::optional<DateTime>(DateTime::fromDateTime(date, *time)) : std::nullopt;
 }
 
+[[noreturn]] void notADate(const QString& text) {
+    throw EConvertError(QStringLiteral("The stored value '%1' is not a date").arg(text));
+}
+
+// A date the driver could not read comes as an invalid one: it is no date either.
+template <typename Value> Value validOrRaise(const Value& value) {
+    if (!value.isValid())
+        notADate(QString());
+    return value;
+}
+
 DateTime dateTimeOf(const QVariant& value) {
     switch (value.metaType().id()) {
     case QMetaType::QDateTime: {
-        // The wall time as stored: the column has no time zone.
+        // The wall time as stored: the column has no time zone. A local time that falls into a
+        // daylight saving gap is invalid, but keeps its date and time.
         const QDateTime stamp = value.toDateTime();
-        return DateTime::fromDateTime(stamp.date(), stamp.time());
+        return DateTime::fromDateTime(validOrRaise(stamp.date()), stamp.time());
     }
     case QMetaType::QDate:
-        return DateTime::fromDate(value.toDate());
+        return DateTime::fromDate(validOrRaise(value.toDate()));
     case QMetaType::QTime:
-        return DateTime::fromTime(value.toTime());
-    default:
-        if (auto parsed = parseDateText(value.toString()))
+        return DateTime::fromTime(validOrRaise(value.toTime()));
+    default: {
+        const QString text = value.toString();
+        if (auto parsed = parseDateText(QStringView(text)))
             return *parsed;
-        throw EConvertError(
-            QStringLiteral("The stored value '%1' is not a date").arg(value.toString()));
+        notADate(text);
+    }
     }
 }
 
@@ -195,39 +212,84 @@ QMetaType nullTypeFor(FieldType type) {
 
 } // namespace
 
-Variant fromSqlValue(const QVariant& value, FieldType type) {
-    if (value.isNull())
-        return Variant::null();
+std::optional<DateTime> dateTimeFromText(QLatin1StringView text) {
+    for (char c : text)
+        if (static_cast<uchar>(c) >= 0x80)
+            return std::nullopt;
+    return parseDateText(text);
+}
+
+SqlValueKind sqlValueKindOf(FieldType type) {
     switch (type) {
     case FieldType::String:
     case FieldType::FixedChar:
     case FieldType::WideString:
     case FieldType::Memo:
-        return Variant(value.toString());
+        return SqlValueKind::Text;
     case FieldType::Smallint:
     case FieldType::Integer:
     case FieldType::AutoInc:
     case FieldType::Largeint:
     case FieldType::Word:
-        return integerOf(value, *storageTypeOf(type));
+        return SqlValueKind::Integer;
     case FieldType::Boolean:
-        return Variant(value.toBool());
+        return SqlValueKind::Boolean;
     case FieldType::Float:
     case FieldType::BCD:
-        return Variant(value.toDouble());
+        return SqlValueKind::Real;
     case FieldType::Currency:
-        return Variant(Currency::fromDouble(value.toDouble()));
+        return SqlValueKind::Currency;
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime:
-        return Variant(dateTimeOf(value));
+        return SqlValueKind::Date;
     case FieldType::Blob:
     case FieldType::Bytes:
-        return Variant(value.toByteArray());
+        return SqlValueKind::Bytes;
     case FieldType::Unknown:
         break;
     }
+    return SqlValueKind::Own;
+}
+
+Variant fromSqlValue(const QVariant& value, FieldType type) {
+    if (value.isNull())
+        return Variant::null();
+    switch (sqlValueKindOf(type)) {
+    case SqlValueKind::Text:
+        return Variant(value.toString());
+    case SqlValueKind::Integer:
+        return integerOf(value, *storageTypeOf(type));
+    case SqlValueKind::Boolean:
+        return Variant(value.toBool());
+    case SqlValueKind::Real:
+        return Variant(value.toDouble());
+    case SqlValueKind::Currency:
+        return Variant(Currency::fromDouble(value.toDouble()));
+    case SqlValueKind::Date:
+        return Variant(dateTimeOf(value));
+    case SqlValueKind::Bytes:
+        return Variant(value.toByteArray());
+    case SqlValueKind::Own:
+        break;
+    }
     return fromOwnType(value);
+}
+
+Variant fromSqlInteger(qint64 number, FieldType type) {
+    switch (sqlValueKindOf(type)) {
+    case SqlValueKind::Integer: {
+        const VariantTypeTraits& storage = *storageTypeOf(type);
+        if (number >= storage.range.low && number <= static_cast<qint64>(storage.range.high))
+            return Variant::fromInteger(storage.code, number);
+        break;
+    }
+    case SqlValueKind::Own:
+        return integerVariant(number);
+    default:
+        break;
+    }
+    return fromSqlValue(QVariant::fromValue<qlonglong>(number), type);
 }
 
 FieldType fieldTypeOf(QMetaType type) {
@@ -257,6 +319,25 @@ FieldType fieldTypeOf(QMetaType type) {
         return FieldType::Blob;
     default:
         return FieldType::String;
+    }
+}
+
+bool bindsAsNull(const QVariant& value) {
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(value.constData())->isNull();
+    case QMetaType::QDateTime:
+        return static_cast<const QDateTime*>(value.constData())->isNull();
+    case QMetaType::QDate:
+        return static_cast<const QDate*>(value.constData())->isNull();
+    case QMetaType::QTime:
+        return static_cast<const QTime*>(value.constData())->isNull();
+    default:
+        return false;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/access/ClientContext.h"
+#include "server/access/ClientRows.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <atomic>
+#include <memory>
 #include <unordered_map>
 
 namespace cnm::server {
@@ -34,6 +36,10 @@ public:
         prepare(query, sql);
         return execute(query, values);
     }
+    // Runs the read `sql` ("?" markers) with `values` bound in order as client work, on the
+    // engine's own interface, and gives its rows. Raises as run() does; the rows raise so
+    // too while they are read.
+    virtual std::unique_ptr<ClientRows> read(const QString& sql, const QList<QVariant>& values) = 0;
     // The same for the server's own statements of a delta, which stay prepared for the next
     // calls of the same client.
     int runPrepared(const QString& sql, const QList<QVariant>& values);

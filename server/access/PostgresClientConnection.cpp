@@ -1,8 +1,10 @@
 #include "server/access/PostgresClientConnection.h"
 
 #include "platform/Exceptions.h"
+#include "platform/SqlText.h"
 #include "server/SqlQuery.h"
 #include "server/access/PostgresAccess.h"
+#include "server/access/PostgresClientRows.h"
 #include "server/access/TableRights.h"
 
 #include <QSqlDriver>
@@ -26,6 +28,22 @@ QString arrayText(const QStringList& items) {
     return u'{' + items.join(u',') + u'}';
 }
 
+// The statement with its "?" markers numbered as libpq binds them: $1, $2…
+QByteArray numberedMarkers(const QString& sql) {
+    QString numbered;
+    qsizetype copied = 0;
+    int number = 0;
+    for (const SqlToken& token : readSql(sql).tokens) {
+        if (token.kind != SqlTokenKind::Marker)
+            continue;
+        numbered += QStringView(sql).mid(copied, token.begin - copied);
+        numbered += u'$' + QString::number(++number);
+        copied = token.end;
+    }
+    numbered += QStringView(sql).mid(copied);
+    return numbered.toUtf8();
+}
+
 class PostgresClientConnection final : public ClientConnection {
 public:
     PostgresClientConnection(const QString& name, const DatabaseUrl& url,
@@ -38,6 +56,7 @@ public:
     void rollback() noexcept override;
     void prepare(QSqlQuery& query, const QString& sql) override;
     int execute(QSqlQuery& query, const QList<QVariant>& values) override;
+    std::unique_ptr<ClientRows> read(const QString& sql, const QList<QVariant>& values) override;
     void savepoint(const QString& statement) override;
     void interrupt() override;
     bool broken() const override { return PQstatus(handle_) == CONNECTION_BAD; }
@@ -46,6 +65,7 @@ private:
     void control(const QString& sql);
     void writeContext(const ClientContext& client);
     [[noreturn]] void failWith(const QSqlError& error);
+    [[noreturn]] void failWith(const QString& state, const QString& text);
 
     PGconn* handle_ = nullptr;
     PGcancel* cancel_ = nullptr;
@@ -157,6 +177,13 @@ int PostgresClientConnection::execute(QSqlQuery& query, const QList<QVariant>& v
     return qMax(0, query.numRowsAffected());
 }
 
+std::unique_ptr<ClientRows> PostgresClientConnection::read(const QString& sql,
+                                                           const QList<QVariant>& values) {
+    return std::make_unique<PostgresClientRows>(
+        handle_, numberedMarkers(sql), values,
+        [this](const QString& state, const QString& text) { failWith(state, text); });
+}
+
 void PostgresClientConnection::savepoint(const QString& statement) {
     control(statement);
 }
@@ -168,9 +195,12 @@ void PostgresClientConnection::interrupt() {
 }
 
 void PostgresClientConnection::failWith(const QSqlError& error) {
-    const QString state = error.nativeErrorCode();
-    const QString text =
-        error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText().trimmed();
+    failWith(error.nativeErrorCode(),
+             error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText());
+}
+
+void PostgresClientConnection::failWith(const QString& state, const QString& engineText) {
+    const QString text = engineText.trimmed();
     if (broken())
         written_.reset();
     if (isRefusal(state))

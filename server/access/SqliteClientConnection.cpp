@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "server/Catalogue.h"
+#include "server/access/SqliteClientRows.h"
 #include "server/access/TableRights.h"
 
 #include <QHash>
@@ -89,6 +90,7 @@ public:
     void rollback() noexcept override;
     void prepare(QSqlQuery& query, const QString& sql) override;
     int execute(QSqlQuery& query, const QList<QVariant>& values) override;
+    std::unique_ptr<ClientRows> read(const QString& sql, const QList<QVariant>& values) override;
     void savepoint(const QString& statement) override;
     QString writeTarget(const QString& table) const override {
         return QStringLiteral("main.") + table;
@@ -132,6 +134,7 @@ private:
     void trusted(const QString& sql);
     sqlite3_stmt* prepareTrusted(const QString& sql);
     int applyPendingWrites();
+    void requireClientStatement(sqlite3_stmt* statement) const;
     [[noreturn]] void failStatement(const QString& driverText);
 
     sqlite3* handle_ = nullptr;
@@ -445,14 +448,37 @@ void SqliteClientConnection::prepare(QSqlQuery& query, const QString& sql) {
     if (!query.prepare(sql))
         failStatement(query.lastError().databaseText());
     const QVariant statementHandle = query.result()->handle();
-    if (qstrcmp(statementHandle.typeName(), "sqlite3_stmt*") == 0) {
-        sqlite3_stmt* statement = *static_cast<sqlite3_stmt* const*>(statementHandle.constData());
-        // EXPLAIN would show the connection's own views and triggers.
-        if (sqlite3_stmt_isexplain(statement))
-            fail(Failure::Refused, QStringLiteral("EXPLAIN is not accepted"));
-        if (mode_ == Mode::Read && !sqlite3_stmt_readonly(statement))
-            fail(Failure::Refused, QStringLiteral("a read may not change anything"));
-    }
+    if (qstrcmp(statementHandle.typeName(), "sqlite3_stmt*") == 0)
+        requireClientStatement(*static_cast<sqlite3_stmt* const*>(statementHandle.constData()));
+}
+
+std::unique_ptr<ClientRows> SqliteClientConnection::read(const QString& sql,
+                                                         const QList<QVariant>& values) {
+    touched_.clear();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(handle_, text.constData(), int(text.size()), 0, &statement, &tail) !=
+        SQLITE_OK)
+        failStatement({});
+    if (!statement) // nothing but blanks and comments
+        fail(Failure::Other, QStringLiteral("No query"));
+    auto rows = std::make_unique<SqliteClientRows>(
+        statement, [this](const QString& driverText) { failStatement(driverText); });
+    if (!QByteArrayView(tail, text.constData() + text.size() - tail).trimmed().isEmpty())
+        fail(Failure::Other, QStringLiteral("Unable to execute multiple statements at a time"));
+    requireClientStatement(statement);
+    rows->bind(values);
+    deadline_ = Clock::now() + statementTime_;
+    return rows;
+}
+
+void SqliteClientConnection::requireClientStatement(sqlite3_stmt* statement) const {
+    // EXPLAIN would show the connection's own views and triggers.
+    if (sqlite3_stmt_isexplain(statement))
+        fail(Failure::Refused, QStringLiteral("EXPLAIN is not accepted"));
+    if (mode_ == Mode::Read && !sqlite3_stmt_readonly(statement))
+        fail(Failure::Refused, QStringLiteral("a read may not change anything"));
 }
 
 int SqliteClientConnection::execute(QSqlQuery& query, const QList<QVariant>& values) {

@@ -6,6 +6,7 @@
 #include "server/Schema.h"
 #include "server/SqlGuard.h"
 #include "tests/support/PacketFields.h"
+#include "tests/support/ProviderEngineFixture.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QSqlError>
@@ -23,13 +24,12 @@ DateTime at(int year, int month, int day, int hour = 0, int minute = 0, int seco
     return DateTime::fromDateTime(QDate(year, month, day), QTime(hour, minute, second, msec));
 }
 
-class ProviderEngineTest : public testing::TestWithParam<Engine> {
+class ProviderEngineTest : public test::ProviderEngineFixture {
 protected:
     void SetUp() override {
-        CNM_REQUIRE_DATABASE(testDatabase);
-        database.emplace(testDatabase.url());
-        ensureSchema(*database);
-        engine.emplace(*database);
+        ProviderEngineFixture::SetUp();
+        if (IsSkipped())
+            return;
         exec(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (1, 'Uno'), "
                             "(2, 'Dos')"));
         for (int employee : {1001, 1002, 1003})
@@ -42,12 +42,6 @@ protected:
                      .arg(employee));
         exec(QStringLiteral("INSERT INTO ZV_CREDE (COD_USUA, PWD_HASH) VALUES ('ADMIN', '%1')")
                  .arg(credentialHash));
-    }
-
-    void exec(const QString& sql) {
-        QSqlQuery query(database->connection());
-        ASSERT_TRUE(query.exec(sql)) << query.lastError().text().toStdString() << "\n"
-                                     << sql.toStdString();
     }
 
     // A value read with plain Qt SQL, beside the engine.
@@ -71,10 +65,6 @@ protected:
         return engine->getRecords(test::fullRightsClient(), QStringLiteral("DtsPNmRuvel"), {}, {},
                                   -1);
     }
-
-    test::TestDatabase testDatabase{GetParam()};
-    std::optional<Database> database;
-    std::optional<ProviderEngine> engine;
 };
 
 using test::fieldIndex;
