@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -31,9 +32,14 @@ struct PtuRecords {
         source.setDataSet(&data.QryNmRuvel);
     }
 
+    // Freed with the application, before the exit handlers: its widgets cannot outlive it.
     static PtuRecords& instance() {
-        static PtuRecords records;
-        return records;
+        static std::unique_ptr<PtuRecords> records;
+        if (!records) {
+            records = std::make_unique<PtuRecords>();
+            qAddPostRoutine([] { records.reset(); });
+        }
+        return *records;
     }
 
     // Forgets the calculated values, so that the next paint computes its display fields again.
