@@ -235,20 +235,24 @@ void TfrmFormaMaestro::buildMenus() {
 }
 
 void TfrmFormaMaestro::registerReportCommand(QAction* command, std::function<void()> handler) {
-    if (!reportHandlers_.contains(command))
-        connect(command, &QAction::triggered, this, [this, command] {
-            reportErrors([this, command] { EventoClickReportes(command); });
-        });
-    reportHandlers_.insert(command, std::move(handler));
+    if (addReportHandler(command, std::move(handler)))
+        connect(command, &QAction::triggered, this, reportClick(command));
 }
 
 void TfrmFormaMaestro::registerReportCommand(QAbstractButton* command,
                                              std::function<void()> handler) {
-    if (!reportHandlers_.contains(command))
-        connect(command, &QAbstractButton::clicked, this, [this, command] {
-            reportErrors([this, command] { EventoClickReportes(command); });
-        });
+    if (addReportHandler(command, std::move(handler)))
+        connect(command, &QAbstractButton::clicked, this, reportClick(command));
+}
+
+bool TfrmFormaMaestro::addReportHandler(QObject* command, std::function<void()> handler) {
+    const bool first = !reportHandlers_.contains(command);
     reportHandlers_.insert(command, std::move(handler));
+    return first;
+}
+
+std::function<void()> TfrmFormaMaestro::reportClick(QObject* command) {
+    return [this, command] { reportErrors([this, command] { EventoClickReportes(command); }); };
 }
 
 void TfrmFormaMaestro::EventoClickReportes(QObject* command) {

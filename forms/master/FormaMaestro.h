@@ -152,6 +152,9 @@ private:
     void dataChanged();
     void readFeatureFlags();
     bool sessionFilterNamesField() const;
+    // Keeps a print command's handler; true the first time the command is registered.
+    bool addReportHandler(QObject* command, std::function<void()> handler);
+    std::function<void()> reportClick(QObject* command);
 
     FormSession session_;
     ClientRights rights_;
