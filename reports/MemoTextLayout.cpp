@@ -4,22 +4,28 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextOption>
+#include <QThreadStorage>
 #include <algorithm>
 #include <unordered_map>
 
 namespace cnm {
 namespace {
 
+// Per-thread values live in Qt's thread storage rather than in thread_local variables: this
+// library is loaded and unloaded with the module, and thread-local storage of a library loaded
+// at run time outlives neither cleanly.
+
 // Fonts take their pixel size from this device: point size × 96 / 72.
 const QPaintDevice& reportUnitsDevice() {
-    thread_local const QImage device = [] {
+    static QThreadStorage<QImage> devices;
+    if (!devices.hasLocalData()) {
         QImage image(1, 1, QImage::Format_ARGB32);
         const int dotsPerMetre = qRound(reportUnitsPerInch / 0.0254);
         image.setDotsPerMeterX(dotsPerMetre);
         image.setDotsPerMeterY(dotsPerMetre);
-        return image;
-    }();
-    return device;
+        devices.setLocalData(image);
+    }
+    return devices.localData();
 }
 
 Qt::Alignment textAlignment(HorizontalAlignment alignment) {
@@ -85,7 +91,8 @@ QFont reportFont(const ReportFont& font) {
             return qHashMulti(0, key.family, key.pointSize, key.style);
         }
     };
-    thread_local std::unordered_map<Key, QFont, KeyHash> fonts;
+    static QThreadStorage<std::unordered_map<Key, QFont, KeyHash>> cache;
+    auto& fonts = cache.localData();
     Key key{font.family, font.pointSize, font.bold | font.italic << 1 | font.underline << 2};
     auto found = fonts.find(key);
     if (found == fonts.end())
