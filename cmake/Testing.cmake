@@ -16,11 +16,15 @@ set(CNM_TEST_ENV
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# cnm_add_test(<name> [QT_APPLICATION] [SERIAL] SOURCES <files...> LIBS <targets...>)
+# cnm_add_test(<name> [QT_APPLICATION] [SERIAL] [UNLOADS_MODULE] SOURCES <files...>
+#              LIBS <targets...>)
 # QT_APPLICATION runs the tests inside a QApplication; SERIAL runs each of them alone, for tests
-# that time processes they start and kill.
+# that time processes they start and kill. UNLOADS_MODULE is for tests that load and unload the
+# module's library: the leak checker's scan of the threads at exit crashes now and then after
+# such an unload (the tests themselves pass), so their leaks are not checked; the address and
+# undefined-behaviour checks stay.
 function(cnm_add_test name)
-    cmake_parse_arguments(ARG "QT_APPLICATION;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "QT_APPLICATION;SERIAL;UNLOADS_MODULE" "" "SOURCES;LIBS" ${ARGN})
     set(serial FALSE)
     if(ARG_SERIAL)
         set(serial TRUE)
@@ -34,7 +38,11 @@ function(cnm_add_test name)
     endif()
     # The environment comes with the command that runs the test (and lists its cases): a
     # list given as the tests' ENVIRONMENT property would arrive as its first variable only.
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${CNM_TEST_ENV}")
+    set(environment ${CNM_TEST_ENV})
+    if(ARG_UNLOADS_MODULE)
+        list(TRANSFORM environment REPLACE "detect_leaks=1" "detect_leaks=0")
+    endif()
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${environment}")
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
